@@ -1,0 +1,87 @@
+// Pictures and their drawing canvas: the stand-in for the toolkit's bitmap,
+// TPicture and TCanvas. No SDL type appears here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/types.h"
+
+namespace plat {
+
+class TBitmap;
+
+class TCanvas {
+ public:
+  struct TFont {
+    int32_t Size = 8;  // points, at 96 dots per inch
+    TColor Color = clBlack;
+    bool Bold = false, Italic = false;
+  } Font;
+  struct TBrush {
+    TColor Color = clWhite;
+  } Brush;
+
+  explicit TCanvas(TBitmap& owner) : owner_(owner) {}
+
+  // Copies source of src scaled onto dest of this canvas, nearest neighbour,
+  // opaque. A reversed dest edge mirrors; both pictures clip; a source past
+  // its picture copies only its inside part at the copy's scale; src may be
+  // this very canvas (read as through a separate buffer); an empty rectangle
+  // draws nothing.
+  void CopyRect(const TRect& dest, TCanvas& src, const TRect& source);
+
+  // Draws CP932 text with its top-left at (x, y) in Font.Color on a box of
+  // Brush.Color, clipped to the picture. Bounded in time and memory for any
+  // font size.
+  void TextOut(int32_t x, int32_t y, const std::string& cp932);
+
+  // Width in pixels of the text in the current font (saturates at INT32_MAX).
+  int32_t TextWidth(const std::string& cp932);
+
+  TBitmap& Bitmap() { return owner_; }
+
+ private:
+  FontSpec Spec() const;
+  TBitmap& owner_;
+};
+
+// A picture in memory, 32-bit. Pixels are stored as 0x00RRGGBB (ready for the
+// display); Pixel and SetPixel speak TColor.
+class TBitmap {
+ public:
+  TBitmap();
+  TBitmap(int32_t width, int32_t height, TColor fill = clBlack);
+  TBitmap(const TBitmap& other);
+  TBitmap& operator=(const TBitmap& other);
+
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  bool Empty() const { return width_ == 0 || height_ == 0; }
+  void SetSize(int32_t width, int32_t height, TColor fill = clBlack);
+
+  // Replaces the picture with a Windows BMP file (1, 4, 8, 24 or 32 bits per
+  // pixel, RLE4/RLE8 included). EFOpenError when the file cannot be opened,
+  // EInvalidGraphic when it is not a bitmap; the old picture then stays.
+  void LoadFromFile(const std::string& utf8_path);
+  void LoadFromMemory(const void* data, size_t size);
+
+  TColor Pixel(int32_t x, int32_t y) const;
+  void SetPixel(int32_t x, int32_t y, TColor c);
+  void Fill(const TRect& r, TColor c);  // clipped
+  uint32_t* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
+  const uint32_t* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+
+  TCanvas& Canvas() { return canvas_; }
+
+ private:
+  int32_t width_ = 0, height_ = 0;
+  std::vector<uint32_t> pixels_;
+  TCanvas canvas_;
+};
+
+}  // namespace plat

@@ -1,0 +1,57 @@
+// The sound mixer: our stand-in for the WaveMix pack's TWaveMix. Waves are
+// opened from PCM WAVE files, decoded and converted to the output format
+// once, and queued per channel; each starts when the one before it ended.
+// Output goes through SDL audio; with no sound device the mixer is silent
+// and nothing else changes. Called from the UI thread only; the audio
+// callback shares only the queues, under the device lock.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+class TWaveMix {
+ public:
+  using Wave = int32_t;  // a handle; 0 is no wave
+
+  // How the mixer meets the output: the real device (falling back to SDL's
+  // dummy driver, then to nothing), or no device at all, pulled by tests.
+  enum class Output { Device, Manual };
+  explicit TWaveMix(Output output = Output::Device);
+  ~TWaveMix();
+  TWaveMix(const TWaveMix&) = delete;
+  TWaveMix& operator=(const TWaveMix&) = delete;
+
+  void SetActivated(bool on);
+  bool Activated() const;
+  void SetChannels(uint8_t mask);  // bit n opens channel n (0 .. 7)
+  uint8_t Channels() const;
+
+  // Reads and decodes a PCM WAVE file. Throws plat::Exception when it is
+  // missing or not PCM WAVE.
+  Wave OpenWave(const std::string& utf8_path);
+  // Appends the wave to the channel's queue, played loops + 1 times. Throws
+  // when the channel is not open or the wave does not exist.
+  void Play(int channel, Wave wave, int flags = 0, int loops = 0);
+  // Takes the wave out of every queue and releases it. Throws for no wave.
+  void FreeWave(Wave wave);
+
+  // For tests and measurements.
+  std::vector<std::string> QueuedPaths(int channel) const;  // head first
+  std::vector<std::string> PlayedPaths() const;  // every Play, in order
+  // Mixes the next frames (stereo S16 at SampleRate()) into out; what the
+  // audio callback does. Manual output only.
+  void Pull(int16_t* out, int frames);
+  int SampleRate() const;
+  int BufferFrames() const;  // frames per device buffer (at most 512)
+  bool HasDevice() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat

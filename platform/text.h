@@ -1,0 +1,29 @@
+// Code page 932 text. Every game string is a std::string of CP932 bytes;
+// conversion to UTF-8 happens only where text meets SDL (drawing, typing)
+// and the file system.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plat {
+
+// UTF-8 source text as CP932 bytes. For the program's own literals, which are
+// all representable; throws std::invalid_argument otherwise.
+std::string Cp932(std::string_view utf8);
+
+// UTF-8 text as CP932 bytes, or nothing when a character has no CP932 form.
+std::optional<std::string> TryCp932(std::string_view utf8);
+
+// CP932 bytes as UTF-8. Bytes that are not valid CP932 become U+FFFD.
+std::string Utf8(std::string_view cp932);
+
+// True when b starts a double-byte CP932 character.
+bool IsCp932LeadByte(unsigned char b);
+
+// Decimal text of a 32-bit integer, as Delphi's IntToStr writes it.
+std::string IntToStr(int32_t n);
+
+}  // namespace plat
