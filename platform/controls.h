@@ -1,0 +1,154 @@
+// Controls of the form: labels, pictures, group-box panels, a one-line edit
+// box and push buttons, with a plain classic-desktop look. Each control
+// paints itself into the form's client picture; windowed controls (panels,
+// edits, buttons) always lie above the graphic ones (labels, pictures).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/picture.h"
+#include "platform/types.h"
+
+namespace plat {
+
+class TWinControl;
+
+struct TControlFont {
+  int32_t Height = 12;  // character height in pixels
+  TColor Color = clBlack;
+  bool Bold = false, Italic = false;
+  FontSpec Spec() const { return {Height, 72, Bold, Italic}; }
+};
+
+class TControl {
+ public:
+  TControl(TWinControl* parent, std::string name);
+  virtual ~TControl() = default;
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  const std::string& Name() const { return name_; }
+  TWinControl* Parent() const { return parent_; }
+
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  bool Visible = true;
+  void SetBounds(int32_t left, int32_t top, int32_t width, int32_t height);
+
+  // Visible itself and every parent visible.
+  bool Showing() const;
+  // Position relative to the form's client area.
+  int32_t ClientLeft() const;
+  int32_t ClientTop() const;
+
+  virtual bool IsWindowed() const { return false; }
+  virtual bool CanFocus() const { return false; }
+  virtual void Paint(TBitmap& client, const TRect& clip) = 0;
+
+  // Input, delivered by the form.
+  std::function<void()> OnMouseDown;
+  virtual void MouseDown(int32_t x, int32_t y);  // client coordinates
+  virtual void MouseUp(int32_t x, int32_t y);
+  virtual void KeyDown(uint16_t vk);
+  virtual void TextInput(const std::string& utf8);
+
+ protected:
+  TRect ClientRect() const;
+
+ private:
+  TWinControl* parent_;
+  std::string name_;
+};
+
+// A control that holds children.
+class TWinControl : public TControl {
+ public:
+  using TControl::TControl;
+  bool IsWindowed() const override { return true; }
+  const std::vector<TControl*>& Children() const { return children_; }
+  void AddChild(TControl* c) { children_.push_back(c); }
+  // Graphic children first, then windowed ones, each in creation order.
+  void PaintChildren(TBitmap& client, const TRect& clip);
+  // The topmost showing control at a client point (this one if no child).
+  TControl* ControlAt(int32_t x, int32_t y);
+
+ private:
+  std::vector<TControl*> children_;
+};
+
+enum class TAlignment { Left, Center };
+enum class TTextLayout { Top, Center, Bottom };
+
+class TLabel : public TControl {
+ public:
+  using TControl::TControl;
+  std::string Caption;  // CP932
+  TControlFont Font;
+  TColor Color = clBtnFace;
+  bool Transparent = false;
+  bool AutoSize = false;  // width and height follow the caption
+  TAlignment Alignment = TAlignment::Left;
+  TTextLayout Layout = TTextLayout::Top;
+  void Paint(TBitmap& client, const TRect& clip) override;
+};
+
+class TImage : public TControl {
+ public:
+  using TControl::TControl;
+  TBitmap Picture;
+  TCanvas& Canvas() { return Picture.Canvas(); }
+  void Paint(TBitmap& client, const TRect& clip) override;
+};
+
+// A group box: a flat frame with its caption in the top edge.
+class TGroupBox : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  std::string Caption;
+  TControlFont Font;
+  TColor Color = clBtnFace;
+  void Paint(TBitmap& client, const TRect& clip) override;
+};
+
+// A one-line edit box. MaxLength counts CP932 bytes (0: no limit); control
+// characters and characters without a CP932 form are refused.
+class TEdit : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  std::string Text;  // CP932
+  int32_t MaxLength = 0;
+  TControlFont Font;
+  bool CanFocus() const override { return Showing(); }
+  void Paint(TBitmap& client, const TRect& clip) override;
+  void KeyDown(uint16_t vk) override;
+  void TextInput(const std::string& utf8) override;
+  bool Focused() const;
+  size_t CaretPos() const { return caret_; }
+
+ private:
+  void ClampCaret();
+  size_t caret_ = SIZE_MAX;  // a byte offset at a character boundary; end by default
+};
+
+class TButton : public TWinControl {
+ public:
+  using TWinControl::TWinControl;
+  std::string Caption;
+  TControlFont Font;
+  std::function<void()> OnClick;
+  bool CanFocus() const override { return Showing(); }
+  void Paint(TBitmap& client, const TRect& clip) override;
+  void MouseDown(int32_t x, int32_t y) override;
+  void MouseUp(int32_t x, int32_t y) override;
+  void KeyDown(uint16_t vk) override;
+  void Click();
+
+ private:
+  bool pressed_ = false;
+};
+
+}  // namespace plat

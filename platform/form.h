@@ -1,0 +1,67 @@
+// The form: a fixed-size dialog-frame window and its controls. Key preview
+// is off: OnKeyDown sees a key only when no control has the focus. Tab
+// (without Ctrl) moves the focus among the showing focusable controls in tab
+// order; activation gives the focus to the first of them when none has it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+
+namespace plat {
+
+// Windows virtual-key codes the game and the controls use.
+namespace vk {
+inline constexpr uint16_t Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18,
+                          Escape = 27, Space = 32, End = 35, Home = 36, Left = 37, Up = 38,
+                          Right = 39, Down = 40, Delete = 46, Numpad0 = 96, Numpad9 = 105;
+}
+
+class TForm : public TWinControl {
+ public:
+  TForm();
+  ~TForm() override;
+
+  std::string Caption;  // CP932
+  int32_t ScreenLeft = 0, ScreenTop = 0;
+  int32_t ClientWidth = 0, ClientHeight = 0;
+  TColor Color = clBtnFace;
+  TControlFont Font;
+  bool KeyPreview = false;
+  const TBitmap* Icon = nullptr;
+
+  std::function<void(uint16_t key, bool ctrl)> OnKeyDown;
+
+  // The focus: a control, or nullptr for the form itself.
+  TControl* ActiveControl() const { return active_; }
+  void SetFocus(TControl* c);
+  std::vector<TControl*> TabOrder;  // focusable controls, in tab order
+  void Activate();
+
+  // Input from the platform (or from tests).
+  void KeyDown(uint16_t key, bool ctrl = false);
+  void TextInput(const std::string& utf8);
+  void MouseDown(int32_t x, int32_t y);
+  void MouseUp(int32_t x, int32_t y);
+
+  // Paints the whole client area.
+  void PaintClient(TBitmap& client);
+  // A copy of the client area as it shows now.
+  TBitmap Snapshot();
+
+  void Close() { closed_ = true; }
+  bool Closed() const { return closed_; }
+
+  void Paint(TBitmap& client, const TRect& clip) override;
+
+ private:
+  void FocusNext();
+  TControl* active_ = nullptr;
+  TControl* mouse_target_ = nullptr;
+  bool closed_ = false;
+};
+
+}  // namespace plat

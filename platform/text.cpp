@@ -1,0 +1,63 @@
+#include "platform/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace plat {
+namespace {
+
+// Converts with iconv; on an unconvertible input either stops (strict) or
+// writes U+FFFD and skips one byte (lenient, only for CP932 -> UTF-8).
+std::optional<std::string> Convert(const char* to, const char* from, std::string_view in,
+                                   bool lenient) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert");
+  std::string out;
+  char buf[256];
+  char* src = const_cast<char*>(in.data());
+  size_t src_left = in.size();
+  std::optional<std::string> result;
+  for (;;) {
+    char* dst = buf;
+    size_t dst_left = sizeof buf;
+    size_t rc = iconv(cd, src_left ? &src : nullptr, &src_left, &dst, &dst_left);
+    out.append(buf, dst - buf);
+    if (rc != static_cast<size_t>(-1)) {
+      if (src_left == 0) {
+        result = std::move(out);
+        break;
+      }
+      continue;
+    }
+    if (errno == E2BIG) continue;
+    if (!lenient) break;
+    out += "\xEF\xBF\xBD";  // U+FFFD for a byte that is not CP932
+    ++src;
+    --src_left;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  iconv_close(cd);
+  return result;
+}
+
+}  // namespace
+
+std::optional<std::string> TryCp932(std::string_view utf8) {
+  return Convert("CP932", "UTF-8", utf8, false);
+}
+
+std::string Cp932(std::string_view utf8) {
+  auto s = TryCp932(utf8);
+  if (!s) throw std::invalid_argument("text has no CP932 form");
+  return *s;
+}
+
+std::string Utf8(std::string_view cp932) { return *Convert("UTF-8", "CP932", cp932, true); }
+
+bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+std::string IntToStr(int32_t n) { return std::to_string(n); }
+
+}  // namespace plat

@@ -1,0 +1,13 @@
+// The texts that more than one handler compares or shows, as CP932 bytes.
+#pragma once
+
+#include <string>
+
+#include "platform/text.h"
+
+namespace texts {
+
+inline const std::string kTitlePrompt = plat::Cp932("Push Return Key , Start !!");
+inline const std::string kSaved = plat::Cp932("記録完了！！");
+
+}  // namespace texts
