@@ -86,7 +86,7 @@ Image Lightning(int strength) {
 
 Image EndScene() {
   Mood m = NightMood();
-  m.sky_top = Hex(0x1E1A44);
+  m.sky_top = Hex(0x2E2A62);
   m.sky_horizon = Hex(0xF09A5A);
   m.far_hills = Hex(0x4A2A48);
   m.near_hill = Hex(0x1A1420);
@@ -104,6 +104,12 @@ Image EndScene() {
     for (int x = 0; x < kW; ++x) img.Blend(x, y, Hex(0xC85A7A), 0.45 * t * (1 - t) * 4 * 0.5);
   }
   DrawStars(img, m, 4321);
+  // Thin clouds caught by the first light, above the rows the results use.
+  const double clouds[][4] = {{70, 30, 60, 5}, {150, 22, 40, 4}, {290, 40, 70, 6}, {360, 18, 36, 3}};
+  for (const auto& c : clouds) {
+    FillEllipse(img, c[0], c[1] + 2, c[2], c[3], Hex(0x6A4A80), 0.5);
+    FillEllipse(img, c[0], c[1], c[2] * 0.9, c[3] * 0.7, Hex(0xE89AAA), 0.6);
+  }
   Glow(img, 120, 168, 150, Hex(0xFFB060), 0.45);
   FillDisc(img, 120, 166, 16, Hex(0xFFD890));
   DrawFarHills(img, m);

@@ -44,8 +44,8 @@ void GhostFace(Image& img) {
       img.Set(x, y, Scale(img.Get(x, y), shade));
     }
   const Rgb shadow = Hex(0x4A6A66);
-  FillEllipse(img, 130, 205, 34, 46, shadow, 0.25);  // hollow cheeks
-  FillEllipse(img, 270, 205, 34, 46, shadow, 0.25);
+  FillEllipse(img, 130, 205, 34, 46, shadow, 0.14);  // hollow cheeks
+  FillEllipse(img, 270, 205, 34, 46, shadow, 0.14);
   Socket(img, 148, 128, 34, 44, shadow);
   Socket(img, 252, 128, 34, 44, shadow);
   FillDisc(img, 150, 136, 3.5, Hex(0xFF3020), 0.9);  // pinpoints deep in the sockets
@@ -110,7 +110,7 @@ Image GhostFright() {
   Image img(kW, kH, Hex(0));
   RadialBackdrop(img, {200, 150}, 260, Hex(0x12403C), Hex(0x020608));
   GhostFace(img);
-  Grain(img, 0.06, 5);
+  Grain(img, 0.025, 5);
   return img;
 }
 

@@ -1,4 +1,5 @@
-// A 5 x 7 pixel font for the credits lettering (ASCII).
+// A 5 x 7 pixel font for the credits lettering (ASCII); g, p and y hang two
+// rows below the line.
 #pragma once
 
 #include <string>

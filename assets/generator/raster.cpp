@@ -63,6 +63,16 @@ void FillEllipse(Image& img, double cx, double cy, double rx, double ry, Rgb c, 
   }
 }
 
+std::vector<Pt> EllipsePath(Pt centre, double rx, double ry, double angle, int points) {
+  std::vector<Pt> out;
+  const double ca = Cos(angle), sa = Sin(angle);
+  for (int i = 0; i < points; ++i) {
+    double t = 2 * kPi * i / points, x = rx * Cos(t), y = ry * Sin(t);
+    out.push_back({centre.x + x * ca - y * sa, centre.y + x * sa + y * ca});
+  }
+  return out;
+}
+
 static bool InsidePolygon(const std::vector<Pt>& pts, double x, double y) {
   bool in = false;
   for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {

@@ -47,6 +47,8 @@ void FillEllipse(Image& img, double cx, double cy, double rx, double ry, Rgb c, 
 inline void FillDisc(Image& img, double cx, double cy, double r, Rgb c, double a = 1) {
   FillEllipse(img, cx, cy, r, r, c, a);
 }
+// The outline of an ellipse turned by `angle` radians, as a polygon.
+std::vector<Pt> EllipsePath(Pt centre, double rx, double ry, double angle, int points = 40);
 // Even-odd fill, 4 x 4 samples a pixel.
 void FillPolygon(Image& img, const std::vector<Pt>& pts, Rgb c, double a = 1);
 // A round-capped line of the given width.

@@ -30,17 +30,23 @@ Image WingedSprite() {
   Image img(128, 128, NightSky());
   const Rgb wing = Hex(0xBFE6FF), glow = Hex(0x7AB0FF), skin = Hex(0xFFD8C0), dress = Hex(0xF4F0FF);
   Glow(img, 64, 64, 58, glow, 0.45);
-  // Four wings, swept back, translucent with veins.
-  struct W { Pt tip; Pt back; double a; };
-  const W wings[] = {{{30, 14}, {44, 40}, 0.55}, {{20, 44}, {42, 56}, 0.5},
-                     {{56, 10}, {60, 40}, 0.35}, {{28, 76}, {48, 64}, 0.4}};
+  // Four wings, swept back from the shoulders, translucent with a bright rim.
+  const Pt shoulder{62, 58};
+  struct W { double angle, length, width; };
+  const W wings[] = {{-2.2, 30, 11}, {-2.7, 26, 9}, {2.6, 22, 8}, {2.2, 18, 7}};
   for (const W& w : wings) {
-    FillPolygon(img, {{60, 58}, w.back, w.tip, {(w.tip.x + 60) / 2 - 6, (w.tip.y + 58) / 2 + 6}}, wing, w.a);
-    Stroke(img, {60, 58}, w.tip, 1, Hex(0xFFFFFF), 0.7);
+    Pt c{shoulder.x + Cos(w.angle) * w.length * 0.9, shoulder.y + Sin(w.angle) * w.length * 0.9};
+    std::vector<Pt> outline = EllipsePath(c, w.length, w.width, w.angle);
+    FillPolygon(img, outline, wing, 0.55);
+    outline.push_back(outline.front());
+    StrokePath(img, outline, 0.8, Hex(0xFFFFFF), 0.8);
+    Stroke(img, shoulder, {c.x + Cos(w.angle) * w.length * 0.7, c.y + Sin(w.angle) * w.length * 0.7}, 0.7,
+           Hex(0xFFFFFF), 0.6);
   }
-  // Flying right: body tilted forward, arms reaching ahead.
-  FillPolygon(img, {{58, 58}, {72, 54}, {80, 80}, {66, 92}, {52, 84}}, dress);
-  FillPolygon(img, {{52, 84}, {66, 92}, {60, 100}, {44, 94}}, Hex(0xD8D4F0));
+  // Flying right: body tilted forward, dress trailing, arms reaching ahead.
+  FillPolygon(img, {{64, 54}, {76, 56}, {80, 72}, {72, 86}, {58, 98}, {42, 104}, {50, 90}, {56, 72}}, dress);
+  StrokePath(img, {{42, 104}, {58, 98}, {72, 86}}, 1.2, Hex(0xC8C4E8));
+  Stroke(img, {44, 100}, {36, 104}, 2, skin);  // a bare foot
   Stroke(img, {70, 60}, {88, 56}, 3, skin);
   Stroke(img, {88, 56}, {96, 50}, 2.5, skin);
   FillDisc(img, 74, 46, 8, skin);
