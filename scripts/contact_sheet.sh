@@ -13,7 +13,9 @@ for f in "$root"/assets/builtin/*.bmp; do
 done
 mkdir -p "$root/docs"
 # ImageMagick's default font may be absent; any font fontconfig knows will do.
-font="$(fc-match -f '%{file}' sans)"
+font_args=()
+font="$(fc-match -f '%{file}' sans 2>/dev/null || true)"
+[ -n "$font" ] && font_args=(-font "$font")
 # -strip keeps the PNG free of time stamps.
-montage -font "$font" -pointsize 14 -label '%t' "$work"/*.png -tile 4x -geometry '400x300>+6+6' \
+montage "${font_args[@]}" -pointsize 14 -label '%t' "$work"/*.png -tile 4x -geometry '400x300>+6+6' \
   -background '#202020' -fill '#e0e0e0' -strip "$root/docs/contact_sheet.png"
