@@ -33,6 +33,8 @@ void TApplication::AdvanceBy(uint64_t ms) {
   virtual_now_ = target;
 }
 
+uint64_t TApplication::FramesPresented() const { return backend_ ? backend_->frames_presented : 0; }
+
 void TApplication::DeliverDueTimers(uint64_t now) {
   // Each due timer once, earliest first; Fire moves it past `now`.
   while (TTimer* t = EarliestDueTimer(now)) t->Fire(now);

@@ -65,7 +65,9 @@ class TApplication {
   TForm* MainForm() const { return main_form_; }
   void SetMainForm(TForm* form) { main_form_ = form; }
 
-  // Window mode: runs the nested loop of a modal dialog until it is closed.
+  // Window mode: frames presented so far (for measurements).
+  uint64_t FramesPresented() const;
+
   struct Backend;
   Backend* backend() { return backend_.get(); }
 
