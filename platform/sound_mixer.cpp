@@ -1,0 +1,279 @@
+#include "platform/sound_mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <unordered_map>
+
+#include "platform/errors.h"
+#include "platform/wave_file.h"
+
+namespace plat {
+namespace {
+
+constexpr int kChannelCount = 8;
+constexpr int kBufferFrames = 512;  // about 11.6 ms at 44.1 kHz
+constexpr int kMixBlockFrames = 256;
+
+// One file's samples, decoded once and shared by every handle and every
+// queued play of it, so freeing a handle never pulls samples from under a
+// play.
+struct DecodedWave {
+  std::string path;
+  std::vector<int16_t> samples;  // stereo S16 at kOutputRate
+};
+using WaveData = std::shared_ptr<const DecodedWave>;
+
+// One play of a wave in a channel's queue.
+struct QueueEntry {
+  TWaveMix::Wave wave = 0;
+  WaveData data;  // keeps the samples alive; never touched by the audio thread
+  const int16_t* samples = nullptr;
+  std::size_t frames = 0;
+  std::size_t pos = 0;  // next frame to play
+  int repeats_left = 0;
+};
+
+// A channel's queue. The audio thread only moves positions and `head`, so it
+// never allocates or frees; the UI thread drops played entries (Compact)
+// whenever it holds the lock anyway.
+struct ChannelQueue {
+  std::vector<QueueEntry> entries;
+  std::size_t head = 0;  // entries before it have been played
+
+  void Compact() {
+    entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(head));
+    head = 0;
+  }
+
+  // Adds the next `frames` frames of this queue to acc; a wave that ends
+  // mid-buffer is followed by the next one in the same buffer, without a gap.
+  void MixInto(int32_t* acc, int frames) {
+    int done = 0;
+    while (done < frames && head < entries.size()) {
+      QueueEntry& e = entries[head];
+      const std::size_t n = std::min<std::size_t>(frames - done, e.frames - e.pos);
+      const int16_t* src = e.samples + 2 * e.pos;
+      for (std::size_t i = 0; i < 2 * n; ++i) acc[2 * done + i] += src[i];
+      e.pos += n;
+      done += static_cast<int>(n);
+      if (e.pos < e.frames) continue;
+      if (e.repeats_left > 0 && e.frames > 0) {
+        --e.repeats_left;
+        e.pos = 0;
+      } else {
+        ++head;
+      }
+    }
+  }
+};
+using Queues = std::array<ChannelQueue, kChannelCount>;
+
+// Sums every channel with saturation: what the audio callback does.
+void MixQueues(Queues& queues, int16_t* out, int frames) {
+  int32_t acc[2 * kMixBlockFrames];
+  while (frames > 0) {
+    const int n = std::min(frames, kMixBlockFrames);
+    std::fill_n(acc, 2 * n, 0);
+    for (ChannelQueue& q : queues) q.MixInto(acc, n);
+    for (int i = 0; i < 2 * n; ++i) out[i] = static_cast<int16_t>(std::clamp(acc[i], -32768, 32767));
+    out += 2 * n;
+    frames -= n;
+  }
+}
+
+void AudioCallback(void* userdata, Uint8* stream, int len) {
+  MixQueues(*static_cast<Queues*>(userdata), reinterpret_cast<int16_t*>(stream), len / 4);
+}
+
+// Holds the device lock, when there is a device, for as long as it lives.
+class QueueLock {
+ public:
+  explicit QueueLock(SDL_AudioDeviceID device) : device_(device) {
+    if (device_ != 0) SDL_LockAudioDevice(device_);
+  }
+  ~QueueLock() {
+    if (device_ != 0) SDL_UnlockAudioDevice(device_);
+  }
+  QueueLock(const QueueLock&) = delete;
+  QueueLock& operator=(const QueueLock&) = delete;
+
+ private:
+  SDL_AudioDeviceID device_;
+};
+
+}  // namespace
+
+struct TWaveMix::Impl {
+  // How this mixer holds SDL's audio: through the subsystem's reference
+  // count, or initialised directly (the dummy fallback after the subsystem
+  // itself failed).
+  enum class AudioHold { None, SubSystem, Direct };
+
+  Output output;
+  bool activated = false;
+  uint8_t channels = 0;
+  std::map<std::string, WaveData> cache;  // by path: each file decoded once
+  std::unordered_map<Wave, WaveData> waves;
+  Wave next_wave = 1;
+  std::vector<WaveData> played;  // one per Play call, for PlayedPaths
+  Queues queues;                 // the only state shared with the audio thread
+  SDL_AudioDeviceID device = 0;
+  int buffer_frames = kBufferFrames;
+  AudioHold hold = AudioHold::None;
+
+  explicit Impl(Output out) : output(out) {}
+
+  SDL_AudioDeviceID TryOpen() {
+    SDL_AudioSpec want{};
+    want.freq = kOutputRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kOutputChannels;
+    want.samples = kBufferFrames;
+    want.callback = AudioCallback;
+    want.userdata = &queues;
+    SDL_AudioSpec have{};
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id != 0) buffer_frames = have.samples;
+    return id;
+  }
+
+  // The real device, else SDL's dummy driver (which pulls the callback in
+  // real time), else none. Failures are not reported: the game runs silent.
+  void OpenDevice() {
+    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (initialised) {
+      hold = AudioHold::SubSystem;
+      device = TryOpen();
+      if (device != 0) return;
+      // Re-initialising the driver in use would close other devices for nothing.
+      const char* driver = SDL_GetCurrentAudioDriver();
+      if (driver != nullptr && std::strcmp(driver, "dummy") == 0) return;
+    }
+    SDL_AudioQuit();
+    if (SDL_AudioInit("dummy") != 0) return;
+    if (!initialised) hold = AudioHold::Direct;
+    device = TryOpen();
+  }
+
+  void CloseDevice() {
+    if (device != 0) SDL_CloseAudioDevice(device);  // waits for the callback to finish
+    device = 0;
+    if (hold == AudioHold::SubSystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (hold == AudioHold::Direct) SDL_AudioQuit();
+    hold = AudioHold::None;
+  }
+
+  const WaveData& Find(Wave wave) const {
+    const auto it = waves.find(wave);
+    if (it == waves.end()) throw Exception("no such wave");
+    return it->second;
+  }
+
+  WaveData Load(const std::string& path) {
+    const auto it = cache.find(path);
+    if (it != cache.end()) return it->second;
+    auto data = std::make_shared<DecodedWave>(DecodedWave{path, DecodeWaveFile(path)});
+    cache.emplace(path, data);
+    return data;
+  }
+};
+
+TWaveMix::TWaveMix(Output output) : impl_(std::make_unique<Impl>(output)) {
+  if (output == Output::Device) impl_->OpenDevice();
+}
+
+// The device stops before impl_ (and with it every wave) is freed.
+TWaveMix::~TWaveMix() { impl_->CloseDevice(); }
+
+void TWaveMix::SetActivated(bool on) {
+  impl_->activated = on;
+  if (impl_->device != 0) SDL_PauseAudioDevice(impl_->device, on ? 0 : 1);
+}
+
+bool TWaveMix::Activated() const { return impl_->activated; }
+
+void TWaveMix::SetChannels(uint8_t mask) {
+  QueueLock lock(impl_->device);
+  impl_->channels = mask;
+  // A closed channel stops: its queue would otherwise hold waves forever.
+  for (int c = 0; c < kChannelCount; ++c) {
+    if ((mask >> c & 1) == 0) impl_->queues[c] = ChannelQueue{};
+  }
+}
+
+uint8_t TWaveMix::Channels() const { return impl_->channels; }
+
+TWaveMix::Wave TWaveMix::OpenWave(const std::string& utf8_path) {
+  if (impl_->next_wave == std::numeric_limits<Wave>::max()) throw Exception("too many waves");
+  WaveData data = impl_->Load(utf8_path);
+  const Wave wave = impl_->next_wave++;
+  impl_->waves.emplace(wave, std::move(data));
+  return wave;
+}
+
+void TWaveMix::Play(int channel, Wave wave, int /*flags*/, int loops) {
+  if (!impl_->activated) throw Exception("sound mixer is not activated");
+  if (channel < 0 || channel >= kChannelCount || (impl_->channels >> channel & 1) == 0)
+    throw Exception("sound channel is not open");
+  const WaveData& data = impl_->Find(wave);
+  impl_->played.push_back(data);
+  // With no device nothing would ever drain a queue: the wave is dropped.
+  if (impl_->output == Output::Device && impl_->device == 0) return;
+  QueueEntry entry{wave, data, data->samples.data(), data->samples.size() / 2, 0, std::max(loops, 0)};
+  QueueLock lock(impl_->device);
+  ChannelQueue& queue = impl_->queues[channel];
+  queue.Compact();
+  queue.entries.push_back(std::move(entry));
+}
+
+void TWaveMix::FreeWave(Wave wave) {
+  impl_->Find(wave);
+  {
+    QueueLock lock(impl_->device);
+    for (ChannelQueue& queue : impl_->queues) {
+      queue.Compact();
+      std::erase_if(queue.entries, [wave](const QueueEntry& e) { return e.wave == wave; });
+    }
+  }
+  impl_->waves.erase(wave);
+}
+
+std::vector<std::string> TWaveMix::QueuedPaths(int channel) const {
+  std::vector<std::string> paths;
+  if (channel < 0 || channel >= kChannelCount) return paths;
+  QueueLock lock(impl_->device);
+  const ChannelQueue& queue = impl_->queues[channel];
+  for (std::size_t i = queue.head; i < queue.entries.size(); ++i) paths.push_back(queue.entries[i].data->path);
+  return paths;
+}
+
+std::vector<std::string> TWaveMix::PlayedPaths() const {
+  std::vector<std::string> paths;
+  paths.reserve(impl_->played.size());
+  for (const WaveData& data : impl_->played) paths.push_back(data->path);
+  return paths;
+}
+
+void TWaveMix::Pull(int16_t* out, int frames) {
+  if (impl_->output != Output::Manual) throw Exception("sound mixer output is not manual");
+  if (frames <= 0) return;
+  // An inactive mixer is a paused device: silence, and the queues wait.
+  if (!impl_->activated) {
+    std::fill_n(out, 2 * frames, int16_t{0});
+    return;
+  }
+  MixQueues(impl_->queues, out, frames);
+}
+
+int TWaveMix::SampleRate() const { return kOutputRate; }
+
+int TWaveMix::BufferFrames() const { return impl_->buffer_frames; }
+
+bool TWaveMix::HasDevice() const { return impl_->device != 0; }
+
+}  // namespace plat

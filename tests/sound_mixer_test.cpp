@@ -1,0 +1,349 @@
+#include "platform/sound_mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <thread>
+
+#include "platform/errors.h"
+#include "tests/wave_writer.h"
+
+namespace {
+
+using plat::TWaveMix;
+using Wave = TWaveMix::Wave;
+
+// A stretch of equal samples in the mixer's output.
+struct Stretch {
+  int value;
+  int start;
+  int length;
+  bool operator==(const Stretch&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Stretch& r) {
+  return os << "{" << r.value << " at " << r.start << " for " << r.length << "}";
+}
+
+// The left channel as runs; both channels must carry the same signal.
+std::vector<Stretch> Stretches(const std::vector<int16_t>& stereo) {
+  std::vector<Stretch> runs;
+  for (std::size_t f = 0; f < stereo.size() / 2; ++f) {
+    EXPECT_EQ(stereo[2 * f], stereo[2 * f + 1]) << "frame " << f;
+    const int v = stereo[2 * f];
+    if (runs.empty() || runs.back().value != v)
+      runs.push_back({v, static_cast<int>(f), 1});
+    else
+      ++runs.back().length;
+  }
+  return runs;
+}
+
+// Pulls in uneven pieces so waves end and start inside a buffer.
+std::vector<int16_t> PullFrames(TWaveMix& mix, int frames, int piece = 37) {
+  std::vector<int16_t> out(2 * frames, -1);
+  for (int at = 0; at < frames; at += piece) mix.Pull(out.data() + 2 * at, std::min(piece, frames - at));
+  return out;
+}
+
+class MixerTest : public testing::Test {
+ protected:
+  MixerTest() {
+    mix.SetActivated(true);
+    mix.SetChannels(1);
+  }
+  std::string Path(const std::string& name, int frames, int16_t value) {
+    return dir.File(name, wavetest::Constant(frames, value));
+  }
+  Wave Open(const std::string& name, int frames, int16_t value) { return mix.OpenWave(Path(name, frames, value)); }
+
+  wavetest::TempDir dir;
+  TWaveMix mix{TWaveMix::Output::Manual};
+};
+
+TEST_F(MixerTest, QueuedWavesPlayOneAfterAnotherWithoutGaps) {
+  const Wave a = Open("a.wav", 300, 1000), b = Open("b.wav", 200, 2000), c = Open("c.wav", 100, 3000);
+  for (Wave w : {a, b, c}) mix.Play(0, w);
+  EXPECT_EQ(mix.QueuedPaths(0).size(), 3u);
+
+  const std::vector<int16_t> first = PullFrames(mix, 350);
+  EXPECT_EQ(mix.QueuedPaths(0), (std::vector<std::string>{dir.Path() / "b.wav", dir.Path() / "c.wav"}));
+  std::vector<int16_t> all = first;
+  const std::vector<int16_t> rest = PullFrames(mix, 350);
+  all.insert(all.end(), rest.begin(), rest.end());
+
+  EXPECT_EQ(Stretches(all), (std::vector<Stretch>{{1000, 0, 300}, {2000, 300, 200}, {3000, 500, 100}, {0, 600, 100}}));
+  EXPECT_TRUE(mix.QueuedPaths(0).empty());
+}
+
+TEST_F(MixerTest, AWaveQueuedTwiceOrLoopedPlaysEachTime) {
+  const std::string path = Path("a.wav", 100, 1000);
+  const Wave first = mix.OpenWave(path), second = mix.OpenWave(path);
+  const Wave looped = Open("b.wav", 50, 2000);
+  mix.Play(0, first);
+  mix.Play(0, first);
+  mix.Play(0, second);
+  mix.Play(0, looped, 0, 2);
+  EXPECT_EQ(mix.QueuedPaths(0), (std::vector<std::string>{path, path, path, dir.Path() / "b.wav"}));
+  EXPECT_EQ(Stretches(PullFrames(mix, 500)), (std::vector<Stretch>{{1000, 0, 300}, {2000, 300, 150}, {0, 450, 50}}));
+}
+
+TEST_F(MixerTest, PlayedPathsRecordsEveryAcceptedPlayInOrder) {
+  const Wave a = Open("a.wav", 10, 1), b = Open("b.wav", 10, 2);
+  mix.Play(0, a);
+  mix.Play(0, b);
+  EXPECT_THROW(mix.Play(1, b), plat::Exception);
+  mix.Play(0, a);
+  PullFrames(mix, 100);
+  const std::string pa = dir.Path() / "a.wav", pb = dir.Path() / "b.wav";
+  EXPECT_EQ(mix.PlayedPaths(), (std::vector<std::string>{pa, pb, pa}));
+}
+
+// The first sample of a wave leaves the mixer in the very next buffer.
+TEST_F(MixerTest, PlayOnAnIdleQueueStartsAtTheNextPull) {
+  std::vector<int16_t> ramp;
+  for (int i = 1; i <= 600; ++i) ramp.insert(ramp.end(), {static_cast<int16_t>(i), static_cast<int16_t>(-i)});
+  const Wave w = mix.OpenWave(dir.File("ramp.wav", wavetest::Wave({}, wavetest::Samples16(ramp))));
+  PullFrames(mix, 1000);  // the mixer has been running, silent
+  mix.Play(0, w);
+  std::vector<int16_t> buffer(2 * mix.BufferFrames());
+  mix.Pull(buffer.data(), mix.BufferFrames());
+  EXPECT_EQ(std::vector<int16_t>(buffer.begin(), buffer.begin() + 6), (std::vector<int16_t>{1, -1, 2, -2, 3, -3}));
+  EXPECT_LE(mix.BufferFrames(), 512);
+  EXPECT_EQ(mix.SampleRate(), 44100);
+}
+
+struct FreeCase {
+  const char* name;
+  int freed;          // index into a, b, c
+  int pulled_before;  // frames played before FreeWave
+  std::vector<Stretch> then;  // what the next pulls give
+};
+void PrintTo(const FreeCase& c, std::ostream* os) { *os << c.name; }
+
+class FreeWaveTest : public MixerTest, public testing::WithParamInterface<FreeCase> {};
+
+TEST_P(FreeWaveTest, TakesTheWaveOutAndTheNextStartsAtOnce) {
+  const FreeCase& c = GetParam();
+  const Wave waves[] = {Open("a.wav", 300, 1000), Open("b.wav", 200, 2000), Open("c.wav", 100, 3000)};
+  for (Wave w : waves) mix.Play(0, w);
+  mix.Play(0, waves[1]);
+  PullFrames(mix, c.pulled_before);
+  mix.FreeWave(waves[c.freed]);
+  EXPECT_EQ(Stretches(PullFrames(mix, 600)), c.then);
+  EXPECT_THROW(mix.Play(0, waves[c.freed]), plat::Exception);
+  EXPECT_THROW(mix.FreeWave(waves[c.freed]), plat::Exception);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreeWaveTest,
+    testing::Values(FreeCase{"Playing", 0, 100, {{2000, 0, 200}, {3000, 200, 100}, {2000, 300, 200}, {0, 500, 100}}},
+                    FreeCase{"QueuedTwice", 1, 100, {{1000, 0, 200}, {3000, 200, 100}, {0, 300, 300}}},
+                    FreeCase{"LastInQueue", 2, 0, {{1000, 0, 300}, {2000, 300, 300}}},
+                    FreeCase{"AlreadyPlayed", 0, 350, {{2000, 0, 150}, {3000, 150, 100}, {2000, 250, 200}, {0, 450, 150}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MixerTest, FreeWaveLeavesOtherHandlesOfTheSameFile) {
+  const std::string path = Path("a.wav", 100, 1000);
+  const Wave first = mix.OpenWave(path), second = mix.OpenWave(path);
+  EXPECT_NE(first, second);
+  mix.Play(0, first);
+  mix.Play(0, second);
+  mix.FreeWave(first);
+  EXPECT_EQ(mix.QueuedPaths(0), std::vector<std::string>{path});
+  EXPECT_EQ(Stretches(PullFrames(mix, 150)), (std::vector<Stretch>{{1000, 0, 100}, {0, 100, 50}}));
+}
+
+TEST_F(MixerTest, FreeWaveEmptiesEveryChannel) {
+  mix.SetChannels(0b101);
+  const Wave a = Open("a.wav", 100, 1000), b = Open("b.wav", 100, 2000);
+  mix.Play(0, a);
+  mix.Play(2, a);
+  mix.Play(2, b);
+  mix.FreeWave(a);
+  EXPECT_TRUE(mix.QueuedPaths(0).empty());
+  EXPECT_EQ(mix.QueuedPaths(2), std::vector<std::string>{dir.Path() / "b.wav"});
+}
+
+struct ErrorCase {
+  const char* name;
+  std::function<void(TWaveMix&, Wave)> call;
+};
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class MixerErrorTest : public MixerTest, public testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(MixerErrorTest, ThrowsAndQueuesNothing) {
+  const Wave w = Open("a.wav", 100, 1000);
+  EXPECT_THROW(GetParam().call(mix, w), plat::Exception);
+  EXPECT_TRUE(mix.QueuedPaths(0).empty());
+  EXPECT_TRUE(mix.PlayedPaths().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixerErrorTest,
+    testing::Values(ErrorCase{"PlayOnClosedChannel", [](TWaveMix& m, Wave w) { m.Play(1, w); }},
+                    ErrorCase{"PlayBelowChannelZero", [](TWaveMix& m, Wave w) { m.Play(-1, w); }},
+                    ErrorCase{"PlayPastChannelSeven", [](TWaveMix& m, Wave w) { m.Play(8, w); }},
+                    ErrorCase{"PlayWhenNotActivated",
+                              [](TWaveMix& m, Wave w) {
+                                m.SetActivated(false);
+                                m.Play(0, w);
+                              }},
+                    ErrorCase{"PlayNoWave", [](TWaveMix& m, Wave) { m.Play(0, 0); }},
+                    ErrorCase{"PlayUnknownWave", [](TWaveMix& m, Wave w) { m.Play(0, w + 1); }},
+                    ErrorCase{"FreeNoWave", [](TWaveMix& m, Wave) { m.FreeWave(0); }},
+                    ErrorCase{"FreeUnknownWave", [](TWaveMix& m, Wave w) { m.FreeWave(w + 1); }},
+                    ErrorCase{"OpenMissingFile", [](TWaveMix& m, Wave) { m.OpenWave("/nonexistent/key.wav"); }},
+                    ErrorCase{"PullDeviceOutput",
+                              [](TWaveMix&, Wave) {
+                                TWaveMix device(TWaveMix::Output::Device);
+                                int16_t out[4];
+                                device.Pull(out, 2);
+                              }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MixerTest, OpenWaveRejectsAFileThatIsNotPcmWave) {
+  EXPECT_THROW(mix.OpenWave(dir.File("text.wav", "hello")), plat::Exception);
+  // A failed open is not cached: the file once fixed opens.
+  const Wave w = mix.OpenWave(dir.File("text.wav", wavetest::Constant(10, 5)));
+  mix.Play(0, w);
+  EXPECT_EQ(Stretches(PullFrames(mix, 10)), (std::vector<Stretch>{{5, 0, 10}}));
+}
+
+TEST_F(MixerTest, EachFileIsDecodedOnce) {
+  const std::string path = Path("a.wav", 100, 1000);
+  mix.OpenWave(path);
+  std::filesystem::remove(path);
+  const Wave again = mix.OpenWave(path);
+  mix.Play(0, again);
+  EXPECT_EQ(Stretches(PullFrames(mix, 100)), (std::vector<Stretch>{{1000, 0, 100}}));
+}
+
+struct SumCase {
+  int16_t a, b, expected;
+};
+
+class MixerSumTest : public MixerTest, public testing::WithParamInterface<SumCase> {};
+
+TEST_P(MixerSumTest, ChannelsAddWithSaturation) {
+  mix.SetChannels(0b11);
+  mix.Play(0, Open("a.wav", 100, GetParam().a));
+  mix.Play(1, Open("b.wav", 50, GetParam().b));
+  EXPECT_EQ(Stretches(PullFrames(mix, 100)), (std::vector<Stretch>{{GetParam().expected, 0, 50}, {GetParam().a, 50, 50}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sums, MixerSumTest,
+                         testing::Values(SumCase{1000, 2000, 3000}, SumCase{-1000, 300, -700},
+                                         SumCase{30000, 30000, 32767}, SumCase{-30000, -30000, -32768}));
+
+TEST_F(MixerTest, ClosingAChannelDropsItsQueue) {
+  mix.SetChannels(0b11);
+  const Wave a = Open("a.wav", 100, 1000);
+  mix.Play(0, a);
+  mix.Play(1, a);
+  mix.SetChannels(0b01);
+  EXPECT_EQ(mix.Channels(), 0b01);
+  EXPECT_TRUE(mix.QueuedPaths(1).empty());
+  EXPECT_EQ(mix.QueuedPaths(0).size(), 1u);
+  mix.SetChannels(0b11);
+  EXPECT_EQ(Stretches(PullFrames(mix, 100)), (std::vector<Stretch>{{1000, 0, 100}}));
+}
+
+TEST_F(MixerTest, DeactivatedMixerIsSilentAndKeepsItsQueue) {
+  mix.Play(0, Open("a.wav", 100, 1000));
+  mix.SetActivated(false);
+  EXPECT_FALSE(mix.Activated());
+  EXPECT_EQ(Stretches(PullFrames(mix, 50)), (std::vector<Stretch>{{0, 0, 50}}));
+  mix.SetActivated(true);
+  EXPECT_EQ(Stretches(PullFrames(mix, 150)), (std::vector<Stretch>{{1000, 0, 100}, {0, 100, 50}}));
+}
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// How long the device takes to play a wave of `frames` frames out of its
+// queue; nullopt when it is still queued after two seconds.
+std::optional<std::chrono::milliseconds> DrainTime(TWaveMix& mix, const std::string& path) {
+  const Wave w = mix.OpenWave(path);
+  const auto start = std::chrono::steady_clock::now();
+  mix.Play(0, w);
+  EXPECT_EQ(mix.QueuedPaths(0), std::vector<std::string>{path});
+  while (!mix.QueuedPaths(0).empty()) {
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    if (elapsed > std::chrono::seconds(2)) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+class DeviceTest : public testing::TestWithParam<const char*> {};
+
+// With the dummy driver asked for, or with the default driver (which has no
+// card to open here and falls back to the dummy), the device drains a
+// 100 ms wave in about real time.
+TEST_P(DeviceTest, DrainsTheQueueInAboutRealTime) {
+  ScopedEnv driver("SDL_AUDIODRIVER", GetParam());
+  wavetest::TempDir dir;
+  TWaveMix mix(TWaveMix::Output::Device);
+  ASSERT_TRUE(mix.HasDevice());
+  EXPECT_LE(mix.BufferFrames(), 512);
+  EXPECT_GT(mix.BufferFrames(), 0);
+  mix.SetActivated(true);
+  mix.SetChannels(1);
+  const auto took = DrainTime(mix, dir.File("tenth.wav", wavetest::Constant(4410, 1000)));
+  ASSERT_TRUE(took.has_value());
+  EXPECT_GE(took->count(), 70);
+  EXPECT_LE(took->count(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, DeviceTest, testing::Values("dummy", nullptr),
+                         [](const auto& info) { return std::string(info.param ? info.param : "default"); });
+
+// Frees and plays while the audio thread mixes, and is destroyed mid-wave:
+// run under the sanitizers or valgrind, a race or a use after free shows.
+TEST(DeviceLifetime, FreeAndDestroyWhilePlaying) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  wavetest::TempDir dir;
+  const std::string path = dir.File("a.wav", wavetest::Constant(300, 1000));
+  TWaveMix mix(TWaveMix::Output::Device);
+  mix.SetActivated(true);
+  mix.SetChannels(1);
+  const Wave kept = mix.OpenWave(path);
+  for (int i = 0; i < 200; ++i) {
+    const Wave w = mix.OpenWave(path);
+    mix.Play(0, kept);
+    mix.Play(0, w);
+    if (i % 3 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mix.FreeWave(w);
+  }
+  EXPECT_EQ(mix.PlayedPaths().size(), 400u);
+  const std::vector<std::string> queued = mix.QueuedPaths(0);
+  EXPECT_FALSE(queued.empty());
+  EXPECT_LE(queued.size(), 200u);
+  for (const std::string& p : queued) EXPECT_EQ(p, path);
+}
+
+}  // namespace
