@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The game starts in a real window: its caption, place and size, and the
+# background and the status labels where the window puts them.
+source "$(dirname "$0")/lib.bash"
+e2e_setup "$1" "$2"
+e2e_start_game
+sleep 1.5
+
+name=$(xdotool getwindowname "$E2E_WINDOW")
+[ "$name" = "Quillonby！！ver1.0" ] || fail "caption is '$name'"
+eval "$(xdotool getwindowgeometry --shell "$E2E_WINDOW")"
+[ "$X,$Y" = "193,108" ] || fail "window at $X,$Y"
+[ "${WIDTH}x${HEIGHT}" = "398x358" ] || fail "client area ${WIDTH}x${HEIGHT}"
+
+shot="$E2E_DIR/shot.png"
+import -window root "$shot"
+[ -n "${HOLLOWMERE_SHOT:-}" ] && cp "$shot" "$HOLLOWMERE_SHOT"
+
+# Status labels: main_l2 on $808040, score_l and score_l2 on $404000.
+[ "$(e2e_pixel "$shot" 195 410)" = "408080" ] || fail "main_l2 background $(e2e_pixel "$shot" 195 410)"
+[ "$(e2e_pixel "$shot" 195 426)" = "004040" ] || fail "score_l background"
+[ "$(e2e_pixel "$shot" 195 446)" = "004040" ] || fail "score_l2 background"
+# The normal background fills the scene: compare a quiet spot with the file.
+want=$(convert "$E2E_DIR/cg/tujyo.bmp" -format "%[hex:p{10,200}]" info: | cut -c1-6)
+[ "$(e2e_pixel "$shot" 203 308)" = "$want" ] || fail "scene pixel $(e2e_pixel "$shot" 203 308), file $want"
+# The aqua title prompt over the scene, and lime status text.
+aqua=$(convert "$shot" -crop 398x29+193+236 +repage txt:- | grep -ci '#00FFFF' || true)
+[ "$aqua" -gt 100 ] || fail "title prompt: $aqua aqua pixels"
+lime=$(convert "$shot" -crop 398x42+193+424 +repage txt:- | grep -ci '#00FF00' || true)
+[ "$lime" -gt 50 ] || fail "status lines: $lime lime pixels"
+echo "window: 1 passed, 0 failed"
