@@ -8,8 +8,6 @@ void TForm1::NewQuestion() {}
 
 void TForm1::Timer1Timer() {}
 
-void TForm1::Timer2Timer() {}
-
 void TForm1::EndGame() {}
 
 void TForm1::Button2Click() {}
