@@ -79,7 +79,7 @@ void NextQuestion(TForm1& f) {
 }
 
 void JudgeAnswer(TForm1& f) {
-  if (f.answer.empty()) f.answer = "0";
+  if (f.answer.empty()) f.answer.push_back('0');
   // At most nine digits: always a valid int32_t.
   const int32_t given = std::stoi(f.answer);
   if (int64_t{given} == int64_t{f.num_a} + f.num_b)
