@@ -8,13 +8,12 @@ seconds=${1:-10}
 shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(record bmp wave)
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DHOLLOWMERE_SANITIZE=ON -DHOLLOWMERE_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target $(printf '%s_fuzz ' "${targets[@]}")
+bash scripts/sanitize.sh configure
+cmake --build build-asan -j "$(nproc)" --target $(printf '%s_fuzz ' "${targets[@]}")
 for t in "${targets[@]}"; do
   work=$(mktemp -d)
   echo "== $t for ${seconds}s"
-  SDL_VIDEODRIVER=offscreen ./build-fuzz/fuzz/${t}_fuzz -max_total_time="$seconds" -timeout=10 \
+  SDL_VIDEODRIVER=offscreen ./build-asan/fuzz/${t}_fuzz -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 "$work" "fuzz/corpus/$t" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|Done|SUMMARY' || true
   rm -rf "$work"
 done

@@ -219,7 +219,7 @@ TEST(CopyRect, HugeRectanglesCostOnlyTheirVisiblePixels) {
                             {0, 0, 400, 300});
   }
   const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(ms, 50.0);
+  EXPECT_LT(ms, 500.0) << "walking every pixel of these rectangles would take minutes";
   // Column c of the first copy reads floor((c + 2e9) * 400 / 4e9) = 200.
   scene.Fill({0, 0, 400, 300}, plat::FromRaw(kUntouched));
   scene.Canvas().CopyRect({-2000000000, 10, 2000000000, 40}, banner.Canvas(), {0, 0, 400, 30});

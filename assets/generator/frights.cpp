@@ -132,8 +132,13 @@ Image HandsFright() {
   Hand(img, {290, 268}, -0.1, 54, 3);
   Hand(img, {350, 262}, 0.4, 44, 4);
   FillPolygon(img, earth, Hex(0x120404));
-  for (int i = 0; i < 30; ++i)  // clods thrown up by the hands
-    FillDisc(img, rng.Range(20, 380), rng.Range(200, 250), rng.Range(1, 3.5), Hex(0x1A0806));
+  for (int i = 0; i < 30; ++i) {  // clods thrown up by the hands
+    // One draw per statement: the order of function arguments is up to the compiler.
+    const double r = rng.Range(1, 3.5);
+    const double y = rng.Range(200, 250);
+    const double x = rng.Range(20, 380);
+    FillDisc(img, x, y, r, Hex(0x1A0806));
+  }
   Grain(img, 0.05, 9);
   return img;
 }
