@@ -13,7 +13,15 @@ cmake --build build-asan -j "$(nproc)" --target $(printf '%s_fuzz ' "${targets[@
 for t in "${targets[@]}"; do
   work=$(mktemp -d)
   echo "== $t for ${seconds}s"
-  SDL_VIDEODRIVER=offscreen ./build-asan/fuzz/${t}_fuzz -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 "$work" "fuzz/corpus/$t" 2>&1 | grep -E 'stat::number_of_executed_units|ERROR|Done|SUMMARY' || true
+  rc=0
+  SDL_VIDEODRIVER=offscreen LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
+    ./build-asan/fuzz/${t}_fuzz -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$work/" "$work" "fuzz/corpus/$t" >"$work/log" 2>&1 || rc=$?
+  grep -E 'stat::number_of_executed_units|^Done' "$work/log" || true
+  if [ $rc -ne 0 ]; then
+    tail -40 "$work/log"
+    echo "fuzz target $t failed (exit $rc); inputs in $work"
+    exit 1
+  fi
   rm -rf "$work"
 done
