@@ -47,6 +47,8 @@ class TControl {
 
   virtual bool IsWindowed() const { return false; }
   virtual bool CanFocus() const { return false; }
+  // Whether painting covers every pixel of the control's rectangle.
+  virtual bool Opaque() const { return false; }
   virtual void Paint(TBitmap& client, const TRect& clip) = 0;
 
   // Input, delivered by the form.
@@ -69,6 +71,7 @@ class TWinControl : public TControl {
  public:
   using TControl::TControl;
   bool IsWindowed() const override { return true; }
+  bool Opaque() const override { return true; }
   const std::vector<TControl*>& Children() const { return children_; }
   void AddChild(TControl* c) { children_.push_back(c); }
   // Graphic children first, then windowed ones, each in creation order.
@@ -93,6 +96,7 @@ class TLabel : public TControl {
   bool AutoSize = false;  // width and height follow the caption
   TAlignment Alignment = TAlignment::Left;
   TTextLayout Layout = TTextLayout::Top;
+  bool Opaque() const override { return !Transparent; }
   void Paint(TBitmap& client, const TRect& clip) override;
 };
 
@@ -101,6 +105,7 @@ class TImage : public TControl {
   using TControl::TControl;
   TBitmap Picture;
   TCanvas& Canvas() { return Picture.Canvas(); }
+  bool Opaque() const override { return Picture.Width() >= Width && Picture.Height() >= Height; }
   void Paint(TBitmap& client, const TRect& clip) override;
 };
 

@@ -67,8 +67,30 @@ void TForm::MouseUp(int32_t x, int32_t y) {
 }
 
 void TForm::Paint(TBitmap& client, const TRect& clip) {
-  client.Fill(clip, Color);
+  FillUncovered(client, clip);
   PaintChildren(client, clip);
+}
+
+// The form's colour only where no opaque child paints over it: most of the
+// client area is the scene and the status labels, repainted every frame.
+void TForm::FillUncovered(TBitmap& client, const TRect& clip) {
+  std::vector<TRect> cover;
+  for (TControl* c : Children())
+    if (c->Visible && c->Opaque()) cover.push_back({c->Left, c->Top, c->Left + c->Width, c->Top + c->Height});
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
+    spans.clear();
+    for (const TRect& r : cover)
+      if (y >= r.Top && y < r.Bottom) spans.emplace_back(r.Left, r.Right);
+    std::sort(spans.begin(), spans.end());
+    int32_t x = clip.Left;
+    for (auto [l, r] : spans) {
+      if (l > x) client.Fill({x, y, std::min(l, clip.Right), y + 1}, Color);
+      x = std::max(x, r);
+      if (x >= clip.Right) break;
+    }
+    if (x < clip.Right) client.Fill({x, y, clip.Right, y + 1}, Color);
+  }
 }
 
 void TForm::PaintClient(TBitmap& client) {

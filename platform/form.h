@@ -59,6 +59,7 @@ class TForm : public TWinControl {
 
  private:
   void FocusNext();
+  void FillUncovered(TBitmap& client, const TRect& clip);
   TControl* active_ = nullptr;
   TControl* mouse_target_ = nullptr;
   bool closed_ = false;
