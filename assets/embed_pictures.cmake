@@ -1,0 +1,23 @@
+# Writes OUT: a C++ source defining the functions of assets/builtin.h, each
+# returning the bytes of DIR/<name>.bmp. PICTURES lists name:Function pairs,
+# separated by commas.
+string(REPLACE "," ";" PICTURES "${PICTURES}")
+set(code "// Generated from assets/builtin/*.bmp by assets/embed_pictures.cmake.\n")
+string(APPEND code "#include \"assets/builtin.h\"\n\nnamespace assets {\nnamespace {\n\n")
+set(functions "")
+foreach(entry ${PICTURES})
+  string(REPLACE ":" ";" parts ${entry})
+  list(GET parts 0 name)
+  list(GET parts 1 function)
+  file(READ ${DIR}/${name}.bmp hex HEX)
+  string(LENGTH "${hex}" digits)
+  if(digits EQUAL 0)
+    message(FATAL_ERROR "${DIR}/${name}.bmp is empty")
+  endif()
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  string(APPEND code "const unsigned char k_${name}[] = {\n${bytes}};\n\n")
+  string(APPEND functions "Blob ${function}() { return {k_${name}, sizeof k_${name}}; }\n")
+endforeach()
+string(APPEND code "}  // namespace\n\n${functions}\n}  // namespace assets\n")
+file(WRITE ${OUT} "${code}")
