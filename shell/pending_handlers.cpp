@@ -6,8 +6,6 @@ void TForm1::FormKeyDown(uint16_t) {}
 
 void TForm1::NewQuestion() {}
 
-void TForm1::Timer1Timer() {}
-
 void TForm1::Timer2Timer() {}
 
 void TForm1::Timer3Timer() {}
@@ -21,7 +19,3 @@ void TForm1::about_bClick() {}
 void TForm1::Image1MouseDown() {}
 
 void TForm1::WritePostingFile() {}
-
-void TForm1::ComposeScene() {}
-
-void TForm1::DrawBanner() {}
