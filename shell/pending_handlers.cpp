@@ -2,8 +2,6 @@
 // folder when it lands.
 #include "shell/Unit1.h"
 
-void TForm1::Timer1Timer() {}
-
 void TForm1::EndGame() {}
 
 void TForm1::Button2Click() {}
@@ -13,7 +11,3 @@ void TForm1::about_bClick() {}
 void TForm1::Image1MouseDown() {}
 
 void TForm1::WritePostingFile() {}
-
-void TForm1::ComposeScene() {}
-
-void TForm1::DrawBanner() {}

@@ -1,0 +1,74 @@
+// One scene tick (composition and banner) at the title and at the heaviest
+// stage the game allows.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/files.h"
+#include "platform/random.h"
+#include "platform/text.h"
+#include "shell/Unit1.h"
+
+namespace {
+
+// The 99th percentile of the repetitions (run with --benchmark_repetitions).
+double P99(const std::vector<double>& v) {
+  std::vector<double> sorted = v;
+  std::sort(sorted.begin(), sorted.end());
+  return sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())))];
+}
+
+std::unique_ptr<TForm1> MakeForm() {
+  plat::Application().Initialize(plat::RunMode::Headless);
+  // The data folders are copied beside the game, one folder up.
+  static const std::string game_folder = plat::ProgramFolder() + "../";
+  plat::SetProgramFolder(game_folder);
+  plat::SeedRandom(1);
+  return std::make_unique<TForm1>(plat::TWaveMix::Output::Manual);
+}
+
+void BM_SceneTickTitle(benchmark::State& state) {
+  auto form = MakeForm();
+  for (int i = 0; i < 1000; ++i) form->Timer1Timer();  // past the start-up effect
+  for (auto _ : state) form->Timer1Timer();
+}
+BENCHMARK(BM_SceneTickTitle)->ComputeStatistics("p99", P99);
+
+// Every table entry on stage and moving, the moon on, the zoom running.
+// A zombie's pass lasts at most 170 ticks, so its size offset stays within
+// -180 .. 160: 150 is near the largest, -10 the size each pass starts from.
+void StageEverything(GameState& s, int32_t streak, int32_t grow) {
+  s.moon_on = true;
+  s.moon_x = 100;
+  s.zombies = s.level = 150;
+  s.streak = streak;
+  s.banner = plat::Cp932("GREAT ") + plat::IntToStr(streak);
+  for (int32_t i = 0; i < kSpriteTableSize; ++i) {
+    s.bat_x[i] = 200, s.bat_y[i] = i;
+    s.zombie_x[i] = 100 + i, s.zombie_y[i] = 100, s.zombie_grow[i] = grow;
+    s.cat_x[i] = 200, s.cat_y[i] = 2 * i;
+    s.day_x[i] = 100 + i, s.day_y[i] = i;
+  }
+}
+
+void BM_SceneTickWorst(benchmark::State& state) {
+  auto form = MakeForm();
+  StageEverything(*form, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+  const GameState staged = *form;
+  for (int i = 0; i < 3; ++i) form->Timer1Timer();  // the banner's first rendering
+  for (auto _ : state) {
+    // Back on stage each time, so no sprite ever parks; the zoom at its widest.
+    static_cast<GameState&>(*form) = staged;
+    form->effect_tick = 0;
+    form->Timer1Timer();
+  }
+}
+BENCHMARK(BM_SceneTickWorst)
+    ->ComputeStatistics("p99", P99)
+    ->ArgNames({"streak", "grow"})->Args({200, 150})->Args({999999999, 150})->Args({200, -10});
+
+}  // namespace
