@@ -70,6 +70,8 @@ class TBitmap {
   void LoadFromFile(const std::string& utf8_path);
   void LoadFromMemory(const void* data, size_t size);
 
+  // Outside the picture Pixel answers kNoPixel, as the toolkit's GetPixel does.
+  static constexpr TColor kNoPixel = 0xFFFFFFFF;
   TColor Pixel(int32_t x, int32_t y) const;
   void SetPixel(int32_t x, int32_t y, TColor c);
   void Fill(const TRect& r, TColor c);  // clipped

@@ -1,0 +1,119 @@
+// The picture in memory and its loading from a file. Its canvas's drawing
+// lives in canvas.cpp.
+#include "platform/picture.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/bmp.h"
+#include "platform/errors.h"
+#include "platform/text.h"
+
+namespace plat {
+namespace {
+
+// Larger than any bitmap the decoder accepts (16 Mi pixels at 32 bits, plus
+// headers and palette), so reading stops long before memory runs out.
+constexpr size_t kMaxFileBytes = size_t{80} << 20;
+
+// The path as the error text shows it: CP932 where it can be, else only its
+// ASCII characters.
+std::string PathForMessage(const std::string& utf8_path) {
+  if (auto cp = TryCp932(utf8_path)) return *cp;
+  std::string ascii;
+  for (char ch : utf8_path)
+    if (static_cast<unsigned char>(ch) < 0x80) ascii += ch;
+  return ascii;
+}
+
+[[noreturn]] void ThrowCannotOpen(const std::string& utf8_path) {
+  throw EFOpenError(Cp932("ファイル ") + PathForMessage(utf8_path) + Cp932(" を開けません"));
+}
+
+// The bytes of a regular file, at most kMaxFileBytes of them.
+std::string ReadPictureFile(const std::string& utf8_path) {
+  int fd = ::open(utf8_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowCannotOpen(utf8_path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    ThrowCannotOpen(utf8_path);
+  }
+  std::string bytes(std::min<size_t>(static_cast<size_t>(st.st_size), kMaxFileBytes), '\0');
+  size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+}  // namespace
+
+TBitmap::TBitmap() : canvas_(*this) {}
+
+TBitmap::TBitmap(int32_t width, int32_t height, TColor fill) : canvas_(*this) {
+  SetSize(width, height, fill);
+}
+
+// The canvas belongs to its own bitmap; only its settings travel.
+TBitmap::TBitmap(const TBitmap& other)
+    : width_(other.width_), height_(other.height_), pixels_(other.pixels_), canvas_(*this) {
+  canvas_.Font = other.canvas_.Font;
+  canvas_.Brush = other.canvas_.Brush;
+}
+
+TBitmap& TBitmap::operator=(const TBitmap& other) {
+  if (this == &other) return *this;
+  width_ = other.width_;
+  height_ = other.height_;
+  pixels_ = other.pixels_;
+  canvas_.Font = other.canvas_.Font;
+  canvas_.Brush = other.canvas_.Brush;
+  return *this;
+}
+
+void TBitmap::SetSize(int32_t width, int32_t height, TColor fill) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  pixels_.assign(static_cast<size_t>(width_) * height_, ToRaw(fill));
+}
+
+void TBitmap::LoadFromFile(const std::string& utf8_path) {
+  std::string bytes = ReadPictureFile(utf8_path);
+  LoadFromMemory(bytes.data(), bytes.size());
+}
+
+void TBitmap::LoadFromMemory(const void* data, size_t size) {
+  bmp::Image image = bmp::Decode(static_cast<const uint8_t*>(data), size);
+  width_ = image.width;
+  height_ = image.height;
+  pixels_ = std::move(image.pixels);
+}
+
+TColor TBitmap::Pixel(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNoPixel;
+  return FromRaw(Row(y)[x]);
+}
+
+void TBitmap::SetPixel(int32_t x, int32_t y, TColor c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  Row(y)[x] = ToRaw(c);
+}
+
+void TBitmap::Fill(const TRect& r, TColor c) {
+  int32_t left = std::max(r.Left, 0), right = std::min(r.Right, width_);
+  int32_t top = std::max(r.Top, 0), bottom = std::min(r.Bottom, height_);
+  if (left >= right || top >= bottom) return;
+  uint32_t raw = ToRaw(c);
+  for (int32_t y = top; y < bottom; ++y) std::fill(Row(y) + left, Row(y) + right, raw);
+}
+
+}  // namespace plat

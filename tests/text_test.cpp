@@ -1,0 +1,201 @@
+// Text on the canvas: measuring, the brush box, clipping, sizes without
+// limit, and a face that really has Japanese glyphs.
+#include <chrono>
+#include <climits>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/font.h"
+#include "platform/picture.h"
+#include "platform/text.h"
+
+namespace {
+
+using plat::TBitmap;
+
+int32_t Width(const std::string& text, int32_t points) {
+  TBitmap b;
+  b.Canvas().Font.Size = points;
+  return b.Canvas().TextWidth(text);
+}
+
+int32_t Height(int32_t points) { return plat::TextHeightPx("A", plat::FontSpec{points, 96, false, false}); }
+
+double MillisSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The smallest rectangle holding every pixel that is not `background`.
+plat::TRect Changed(const TBitmap& b, plat::TColor background) {
+  plat::TRect r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x)
+      if (b.Pixel(x, y) != background) {
+        r.Left = std::min(r.Left, x), r.Top = std::min(r.Top, y);
+        r.Right = std::max(r.Right, x + 1), r.Bottom = std::max(r.Bottom, y + 1);
+      }
+  return r;
+}
+
+bool SamePixels(const TBitmap& a, const TBitmap& b) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  for (int32_t y = 0; y < a.Height(); ++y)
+    if (!std::equal(a.Row(y), a.Row(y) + a.Width(), b.Row(y))) return false;
+  return true;
+}
+
+TEST(TextWidth, GrowsWithSizeAndWithText) {
+  const int32_t sizes[] = {8, 10, 11, 20, 60, 150, 192, 193, 400, 5000, 1000000};
+  int32_t last = 0;
+  for (int32_t size : sizes) {
+    const int32_t w = Width("GREAT 16", size);
+    EXPECT_GT(w, last) << size << " points";
+    last = w;
+  }
+  struct Pair {
+    const char* shorter;
+    const char* longer;
+  };
+  for (Pair p : {Pair{"MISS", "MISS MISS"}, Pair{"GREAT 9", "GREAT 10"}, Pair{"i", "W"}})
+    EXPECT_LT(Width(p.shorter, 20), Width(p.longer, 20)) << p.shorter << " / " << p.longer;
+  EXPECT_EQ(Width("", 20), 0);
+  EXPECT_EQ(Width("", 500000000), 0);
+}
+
+// Beyond the largest rendered size, doubling the size doubles the width.
+TEST(TextWidth, ScalesLinearlyAndSaturates) {
+  for (int32_t size : {400, 12345, 1000000}) {
+    const int64_t w = Width("GREAT 7", size), w2 = Width("GREAT 7", 2 * size);
+    EXPECT_GE(w2, 2 * w) << size;
+    EXPECT_LE(w2, 2 * w + 1) << size;
+  }
+  EXPECT_EQ(Width("GREAT 999999999", 500000000), INT32_MAX);
+  EXPECT_EQ(Width("GREAT 999999999", INT32_MAX), INT32_MAX);
+  EXPECT_GT(Height(500000000), 500000000);  // 96 dpi: a point is 4/3 pixels
+  EXPECT_LT(Height(500000000), 1000000000);
+}
+
+class TextOut : public ::testing::Test {
+ protected:
+  TBitmap scene{400, 300, plat::clGray};
+  plat::TCanvas& c = scene.Canvas();
+  void SetUp() override {
+    c.Font.Size = 20;
+    c.Font.Color = plat::clYellow;
+    c.Brush.Color = plat::clBlack;
+  }
+};
+
+// The box is the text's size, in the brush colour, with glyph pixels in the
+// font colour and edges blended between the two.
+TEST_F(TextOut, DrawsGlyphsOnABrushBoxOfTheTextsSize) {
+  const std::string text = "MISS";
+  c.TextOut(50, 60, text);
+  const int32_t w = c.TextWidth(text), h = Height(20);
+  EXPECT_EQ(Changed(scene, plat::clGray), (plat::TRect{50, 60, 50 + w, 60 + h}));
+  int glyph = 0;
+  for (int32_t y = 60; y < 60 + h; ++y) {
+    for (int32_t x = 50; x < 50 + w; ++x) {
+      const plat::TColor p = scene.Pixel(x, y);
+      ASSERT_EQ(p & 0xFF, (p >> 8) & 0xFF) << "yellow on black has equal red and green";
+      ASSERT_EQ(p >> 16, 0u) << "and no blue";
+      glyph += p == plat::clYellow;
+    }
+  }
+  EXPECT_GT(glyph, w * h / 20);
+}
+
+TEST_F(TextOut, EmptyTextDrawsNothing) {
+  c.TextOut(50, 60, "");
+  EXPECT_EQ(Changed(scene, plat::clGray).Right, INT32_MIN);
+}
+
+// The cached mask only changes colour: same coverage, another colour.
+TEST_F(TextOut, ChangingColourKeepsTheShape) {
+  c.TextOut(10, 10, "GREAT 12");
+  TBitmap yellow = scene;
+  c.Font.Color = plat::clRed;
+  c.TextOut(10, 10, "GREAT 12");
+  for (int32_t y = 0; y < 300; ++y)
+    for (int32_t x = 0; x < 400; ++x)
+      ASSERT_EQ(yellow.Pixel(x, y) & 0xFF, scene.Pixel(x, y) & 0xFF) << x << "," << y;
+}
+
+// Drawn across any edge, the visible part equals that part of an unclipped
+// drawing.
+TEST_F(TextOut, ClipsAtEveryEdge) {
+  const std::string text = "GREAT 345";
+  TBitmap whole(600, 200, plat::clGray);
+  whole.Canvas().Font = c.Font;
+  whole.Canvas().Brush = c.Brush;
+  whole.Canvas().TextOut(100, 100, text);
+  const int32_t w = c.TextWidth(text), h = Height(20);
+  struct At {
+    int32_t x, y;
+  };
+  for (At at : {At{-w / 2, 5}, At{-w - 5, 5}, At{380, 290}, At{100, -h + 3}, At{-37, -11}}) {
+    SCOPED_TRACE(std::to_string(at.x) + "," + std::to_string(at.y));
+    scene.Fill({0, 0, 400, 300}, plat::clGray);
+    c.TextOut(at.x, at.y, text);
+    for (int32_t y = 0; y < 300; ++y)
+      for (int32_t x = 0; x < 400; ++x) {
+        const bool in_box = x >= at.x && x < at.x + w && y >= at.y && y < at.y + h;
+        const plat::TColor want = in_box ? whole.Pixel(x - at.x + 100, y - at.y + 100) : plat::clGray;
+        ASSERT_EQ(scene.Pixel(x, y), want) << x << "," << y;
+      }
+  }
+}
+
+// The banner of a streak near 999999999 is drawn at 500000000 points.
+TEST_F(TextOut, HugeBannerIsQuickAndCoversTheSceneBelowItsTop) {
+  const std::string banner = "GREAT 999999999";
+  c.Font.Size = 500000000;
+  auto start = std::chrono::steady_clock::now();
+  const int32_t tw = c.TextWidth(banner);
+  c.TextOut((400 - tw) / 2, 10, banner);
+  EXPECT_LT(MillisSince(start), 50.0) << "first draw";
+  start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 20; ++i) {
+    c.Font.Color = i % 2 ? plat::clBlack : plat::clAqua;
+    c.TextOut((400 - c.TextWidth(banner)) / 2, 10, banner);
+  }
+  EXPECT_LT(MillisSince(start) / 20, 5.0) << "each later draw";
+  EXPECT_EQ(Changed(scene, plat::clGray), (plat::TRect{0, 10, 400, 300}));
+}
+
+// Kanji drawn from the face itself, not its missing-glyph box: a face
+// without them draws every unknown character alike.
+TEST(Face, HasJapaneseGlyphs) {
+  ASSERT_FALSE(plat::FontPath().empty());
+  EXPECT_TRUE(std::filesystem::exists(plat::FontPath())) << plat::FontPath();
+  auto draw = [](const std::string& text) {
+    TBitmap b(80, 60, plat::clBlack);
+    b.Canvas().Font.Size = 24;
+    b.Canvas().Font.Color = plat::clWhite;
+    b.Canvas().Brush.Color = plat::clBlack;
+    b.Canvas().TextOut(0, 0, text);
+    return b;
+  };
+  const TBitmap baku = draw(plat::Cp932("爆")), ha = draw(plat::Cp932("破"));
+  const TBitmap replacement = draw("\xFF");  // not CP932: drawn as U+FFFD
+  EXPECT_NE(Changed(baku, plat::clBlack).Right, INT32_MIN) << "no ink";
+  EXPECT_FALSE(SamePixels(baku, ha));
+  EXPECT_FALSE(SamePixels(baku, replacement));
+  EXPECT_FALSE(SamePixels(ha, replacement));
+  EXPECT_GT(Width(plat::Cp932("爆破"), 24), 0);
+}
+
+TEST(Face, BoldAndItalicChangeTheDrawing) {
+  auto draw = [](bool bold, bool italic) {
+    TBitmap b(200, 60, plat::clBlack);
+    b.Canvas().Font = {30, plat::clWhite, bold, italic};
+    b.Canvas().TextOut(0, 0, "MISS");
+    return b;
+  };
+  const TBitmap plain = draw(false, false);
+  EXPECT_FALSE(SamePixels(plain, draw(true, false)));
+  EXPECT_FALSE(SamePixels(plain, draw(false, true)));
+}
+
+}  // namespace
