@@ -25,16 +25,20 @@ class TWaveMix {
   TWaveMix(const TWaveMix&) = delete;
   TWaveMix& operator=(const TWaveMix&) = delete;
 
+  // Inactive, the device is paused: queues wait and Pull gives silence.
   void SetActivated(bool on);
   bool Activated() const;
-  void SetChannels(uint8_t mask);  // bit n opens channel n (0 .. 7)
+  void SetChannels(uint8_t mask);  // bit n opens channel n (0 .. 7); closing empties its queue
   uint8_t Channels() const;
 
-  // Reads and decodes a PCM WAVE file. Throws plat::Exception when it is
-  // missing or not PCM WAVE.
+  // Reads and decodes a PCM WAVE file, once per path: later calls for the
+  // same path reuse the samples but each gives a new handle. Throws
+  // plat::Exception when it is missing or not PCM WAVE.
   Wave OpenWave(const std::string& utf8_path);
   // Appends the wave to the channel's queue, played loops + 1 times. Throws
-  // when the channel is not open or the wave does not exist.
+  // when the mixer is not activated, the channel is not open or the wave
+  // does not exist. Flags other than 0 also append; negative loops play once.
+  // With no device at all the wave is recorded in PlayedPaths and dropped.
   void Play(int channel, Wave wave, int flags = 0, int loops = 0);
   // Takes the wave out of every queue and releases it. Throws for no wave.
   void FreeWave(Wave wave);
@@ -43,7 +47,7 @@ class TWaveMix {
   std::vector<std::string> QueuedPaths(int channel) const;  // head first
   std::vector<std::string> PlayedPaths() const;  // every Play, in order
   // Mixes the next frames (stereo S16 at SampleRate()) into out; what the
-  // audio callback does. Manual output only.
+  // audio callback does. Manual output only; throws for Device output.
   void Pull(int16_t* out, int frames);
   int SampleRate() const;
   int BufferFrames() const;  // frames per device buffer (at most 512)

@@ -83,9 +83,9 @@ TEST(RecordWrite, ReadsBackWhatItWrote) {
   EXPECT_EQ(loaded, saved);
 }
 
-class RecordFile : public GameFixture {};
+class RecordSave : public GameFixture {};
 
-TEST_F(RecordFile, SaveReplacesALongerFileWithoutTrace) {
+TEST_F(RecordSave, SaveReplacesALongerFileWithoutTrace) {
   WriteFile("dat/my.dat", "A much longer old holder name\r\n123456789\r\n1\r\n99\r\n99\r\nextra\r\n");
   form->rec = {"ABC", 1234, 1, 12, 3};
   form->SaveScoreFile();
@@ -99,7 +99,7 @@ TEST_F(RecordFile, SaveReplacesALongerFileWithoutTrace) {
         << entry.path();
 }
 
-TEST_F(RecordFile, FailedSaveKeepsTheOldRecordAndShowsNoMessage) {
+TEST_F(RecordSave, FailedSaveKeepsTheOldRecordAndShowsNoMessage) {
   const std::string old = "OLD\r\n50\r\n1\r\n0\r\n0\r\n";
   WriteFile("dat/my.dat", old);
   // A directory where the temporary file would go makes the save fail even

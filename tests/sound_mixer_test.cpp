@@ -284,7 +284,7 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-// How long the device takes to play a wave of `frames` frames out of its
+// How long the device takes to play the wave at path out of its
 // queue; nullopt when it is still queued after two seconds.
 std::optional<std::chrono::milliseconds> DrainTime(TWaveMix& mix, const std::string& path) {
   const Wave w = mix.OpenWave(path);

@@ -130,7 +130,7 @@ TEST(ErrorBox, AppendsAFullStopOnlyAfterBytesSortingAfterIt) {
   struct Row {
     std::string in, out;
   };
-  for (const Row& r : {Row{"abc", "abc."}, Row{"abc.", "abc."}, Row{"abc!", "abc!"}, Row{"(12)", "(12)."},
+  for (const Row& r : {Row{"abc", "abc."}, Row{"abc.", "abc."}, Row{"abc!", "abc!"}, Row{"(12)", "(12)"},
                        Row{"", ""}, Row{"x-", "x-"}, Row{"x/", "x/."},
                        Row{Cp932("ﾌｧｲﾙが見つかりません"), Cp932("ﾌｧｲﾙが見つかりません") + "."}})
     EXPECT_EQ(plat::ErrorBoxText(r.in), r.out) << r.in;
