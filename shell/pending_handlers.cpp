@@ -20,8 +20,6 @@ void TForm1::about_bClick() {}
 
 void TForm1::Image1MouseDown() {}
 
-void TForm1::WritePostingFile() {}
-
 void TForm1::ComposeScene() {}
 
 void TForm1::DrawBanner() {}
