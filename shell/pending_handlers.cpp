@@ -12,14 +12,6 @@ void TForm1::Timer2Timer() {}
 
 void TForm1::Timer3Timer() {}
 
-void TForm1::EndGame() {}
-
-void TForm1::Button2Click() {}
-
-void TForm1::about_bClick() {}
-
-void TForm1::Image1MouseDown() {}
-
 void TForm1::ComposeScene() {}
 
 void TForm1::DrawBanner() {}
