@@ -14,8 +14,12 @@ std::string IoErrorText(int code) {
       return Cp932("ﾌｧｲﾙが見つかりません");
     case kInvalidNumber:
       return Cp932("入力値が数値ではありません");
-    default:
-      return Cp932("I/O ｴﾗｰ (") + std::to_string(code) + ")";
+    default: {
+      std::string text = Cp932("I/O ｴﾗｰ (");
+      text += std::to_string(code);
+      text += ')';
+      return text;
+    }
   }
 }
 

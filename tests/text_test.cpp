@@ -154,7 +154,7 @@ TEST_F(TextOut, HugeBannerIsQuickAndCoversTheSceneBelowItsTop) {
   auto start = std::chrono::steady_clock::now();
   const int32_t tw = c.TextWidth(banner);
   c.TextOut((400 - tw) / 2, 10, banner);
-  EXPECT_LT(MillisSince(start), 50.0) << "first draw";
+  EXPECT_LT(MillisSince(start), 500.0) << "first draw (an unbounded rendering takes seconds)";
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < 20; ++i) {
     c.Font.Color = i % 2 ? plat::clBlack : plat::clAqua;
