@@ -19,8 +19,9 @@ const std::string kPostingFile = "投稿.txt";  // the UTF-8 name on disk
 
 struct PostingCase {
   const char* what;
-  tmy rec;
-  std::string utf8_text;  // the expected lines, CR LF included
+  const char* utf8_name;
+  int32_t hi_score, hits, misses;
+  const char* utf8_text;  // the expected lines, CR LF included
   friend std::ostream& operator<<(std::ostream& o, const PostingCase& c) { return o << c.what; }
 };
 
@@ -29,7 +30,7 @@ class PostingFileBytes : public GameFixture {};
 
 TEST_P(PostingFile, HoldsTheRecordInFourLines) {
   const PostingCase& c = GetParam();
-  form->rec = c.rec;
+  form->rec = {Cp932(c.utf8_name), c.hi_score, 1, c.hits, c.misses};
   form->WritePostingFile();
   EXPECT_EQ(ReadFile(kPostingFile), Cp932(c.utf8_text)) << c.what;
   EXPECT_TRUE(Dialogs().empty()) << "the posting file shows no message";
@@ -38,15 +39,15 @@ TEST_P(PostingFile, HoldsTheRecordInFourLines) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PostingFile,
     ::testing::Values(
-        PostingCase{"12 right, 3 wrong", {"ABC", 12345, 1, 12, 3},
+        PostingCase{"12 right, 3 wrong", "ABC", 12345, 12, 3,
                     "★Tessarune・データ\r\nABCさん\r\n得点：1万2345点\r\n正解率：81％\r\n"},
-        PostingCase{"the display limit, no wrong answers", {"Z", 999999999, 1, 40, 0},
+        PostingCase{"the display limit, no wrong answers", "Z", 999999999, 40, 0,
                     "★Tessarune・データ\r\nZさん\r\n得点：9億9999万9999点\r\n正解率：100％\r\n"},
-        PostingCase{"no answers at all", {"Z", 0, 1, 0, 0},
+        PostingCase{"no answers at all", "Z", 0, 0, 0,
                     "★Tessarune・データ\r\nZさん\r\n得点：0点\r\n正解率：100％\r\n"},
-        PostingCase{"a name of blanks", {"  ", 7, 1, 0, 1},
+        PostingCase{"a name of blanks", "  ", 7, 0, 1,
                     "★Tessarune・データ\r\n  さん\r\n得点：7点\r\n正解率：50％\r\n"},
-        PostingCase{"a name with a 5C trail byte", {Cp932("ソ表"), 10000, 1, 1, 2},
+        PostingCase{"a name with a 5C trail byte", "ソ表", 10000, 1, 2,
                     "★Tessarune・データ\r\nソ表さん\r\n得点：1万0000点\r\n正解率：50％\r\n"}));
 
 // The worked example byte for byte, independent of the text conversion.
