@@ -2,8 +2,8 @@
 // entry of a new record and its saving, and the credits panel.
 #include <string>
 
-#include "platform/files.h"
 #include "platform/application.h"
+#include "platform/files.h"
 #include "platform/text.h"
 #include "shell/Unit1.h"
 
