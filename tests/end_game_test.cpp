@@ -58,7 +58,8 @@ class EndOfGame : public GameFixture {
     form->rec.hits = hits;
     form->rec.misses = misses;
     form->time_left = 0;
-    Advance(10);  // one status tick
+    // One status tick, delivered as the loop does, with no scene tick before it.
+    plat::Application().Dispatch([this] { form->Timer3Timer(); });
   }
 
   // Rows [top, bottom) of the scene hold the end picture with only this text

@@ -534,13 +534,13 @@ TEST_F(Play, WithoutSoundFilesTheGameRunsTheSameSilently) {
   Key(kEnter);
   Answer(7);
   Key(kEnter);
+  EXPECT_EQ(BakPicture(), "gya2.bmp");
   Advance(1000);
   EXPECT_EQ(form->level, 1);
   EXPECT_EQ(form->score, 2);
   EXPECT_EQ(form->zombies, 1);
   EXPECT_EQ(form->time_left, 59);
   EXPECT_EQ(form->main_l.Caption, "6+6=");
-  EXPECT_EQ(BakPicture(), "gya2.bmp");
   EXPECT_TRUE(Sounds().empty());
   EXPECT_TRUE(Dialogs().empty());
 }
