@@ -4,12 +4,12 @@
 
 #include "platform/files.h"
 #include "platform/random.h"
-#include "scene/compositor.h"
+#include "platform/copy_batch.h"
 #include "shell/Unit1.h"
 
 using plat::Random;
 using plat::TRect;
-using scene::Compositor;
+using plat::CopyBatch;
 
 namespace {
 
@@ -29,17 +29,17 @@ int32_t LastEntry(int32_t count) { return std::min(count, kLastEntry); }
 // One draw of Random(2): 0 goes down (+), 1 goes up (-).
 int32_t UpOrDown(int32_t step) { return Random(2) == 0 ? step : -step; }
 
-void Copy(Compositor& dest, const TRect& to, const plat::TBitmap& src, int32_t w, int32_t h) {
+void Copy(CopyBatch& dest, const TRect& to, const plat::TBitmap& src, int32_t w, int32_t h) {
   dest.Copy(to, src, TRect{0, 0, w, h});
 }
 
 // One for the scene: the tick runs on the UI thread only.
-Compositor& SceneCompositor() {
-  static Compositor compositor;
+CopyBatch& SceneCompositor() {
+  static CopyBatch compositor;
   return compositor;
 }
 
-void MoveMoon(GameState& s, Compositor& cg, const plat::TBitmap& moon) {
+void MoveMoon(GameState& s, CopyBatch& cg, const plat::TBitmap& moon) {
   ++s.moon_x;
   s.moon_y += UpOrDown(1);
   if (s.moon_x > 400) s.moon_x = kMoonStart;
@@ -47,7 +47,7 @@ void MoveMoon(GameState& s, Compositor& cg, const plat::TBitmap& moon) {
   if (s.moon_on) Copy(cg, {s.moon_x, s.moon_y, s.moon_x + 55, s.moon_y + 136}, moon, 55, 136);
 }
 
-void MoveBats(GameState& s, Compositor& cg, const plat::TBitmap& bat) {
+void MoveBats(GameState& s, CopyBatch& cg, const plat::TBitmap& bat) {
   for (int32_t i = 0; i <= 5; ++i) {
     int32_t& x = s.bat_x[i];
     int32_t& y = s.bat_y[i];
@@ -62,7 +62,7 @@ void MoveBats(GameState& s, Compositor& cg, const plat::TBitmap& bat) {
   }
 }
 
-void MoveZombies(GameState& s, Compositor& cg, const plat::TBitmap& zombie) {
+void MoveZombies(GameState& s, CopyBatch& cg, const plat::TBitmap& zombie) {
   for (int32_t i = 1; i <= LastEntry(s.zombies); ++i) {
     int32_t& x = s.zombie_x[i];
     int32_t& y = s.zombie_y[i];
@@ -82,7 +82,7 @@ void MoveZombies(GameState& s, Compositor& cg, const plat::TBitmap& zombie) {
   }
 }
 
-void MoveCats(GameState& s, Compositor& cg, const plat::TBitmap& cat) {
+void MoveCats(GameState& s, CopyBatch& cg, const plat::TBitmap& cat) {
   for (int32_t i = 3; i <= LastEntry(s.level); ++i) {
     int32_t& x = s.cat_x[i];
     int32_t& y = s.cat_y[i];
@@ -97,7 +97,7 @@ void MoveCats(GameState& s, Compositor& cg, const plat::TBitmap& cat) {
   }
 }
 
-void MoveWinged(GameState& s, Compositor& cg, const plat::TBitmap& day) {
+void MoveWinged(GameState& s, CopyBatch& cg, const plat::TBitmap& day) {
   for (int32_t i = 1; i <= LastEntry(s.streak - 15); ++i) {
     int32_t& x = s.day_x[i];
     int32_t& y = s.day_y[i];
@@ -129,7 +129,7 @@ void TForm1::ComposeScene() {
   if (effect_tick >= 5) effect_tick = 5;
 
   // Every copy is opaque: only the last one over a pixel needs painting.
-  Compositor& scene = SceneCompositor();
+  CopyBatch& scene = SceneCompositor();
   scene.Begin(cg.Picture);
   Copy(scene, {0, 0, 400, 300}, bak, 400, 300);
   MoveMoon(*this, scene, moon);

@@ -1,6 +1,6 @@
 // The scene's batched copies give exactly the picture the same copies give
 // one after another through the canvas's CopyRect.
-#include "scene/compositor.h"
+#include "platform/copy_batch.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ int32_t Mismatches(const std::vector<Copy>& copies, const TBitmap& start) {
   TBitmap one_by_one = start, batched = start;
   for (const Copy& c : copies)
     one_by_one.Canvas().CopyRect(c.dest, const_cast<TBitmap*>(c.src)->Canvas(), c.source);
-  scene::Compositor compositor;
+  plat::CopyBatch compositor;
   compositor.Begin(batched);
   for (const Copy& c : copies) compositor.Copy(c.dest, *c.src, c.source);
   compositor.Flush();
@@ -41,7 +41,7 @@ int32_t Mismatches(const std::vector<Copy>& copies, const TBitmap& start) {
   return wrong;
 }
 
-TEST(Compositor, TheSceneSpritesAsTheTickCopiesThem) {
+TEST(CopyBatch, TheSceneSpritesAsTheTickCopiesThem) {
   const TBitmap back = Pattern(400, 300, 1), moon = Pattern(55, 69, 2), bat = Pattern(37, 25, 3),
                 zombie = Pattern(69, 99, 4), cat = Pattern(74, 39, 5), day = Pattern(128, 128, 6);
   std::vector<Copy> copies = {{{0, 0, 400, 300}, &back, {0, 0, 400, 300}},
@@ -57,7 +57,7 @@ TEST(Compositor, TheSceneSpritesAsTheTickCopiesThem) {
   EXPECT_EQ(Mismatches(copies, TBitmap(400, 300, 0x777777)), 0);
 }
 
-TEST(Compositor, AnyCopiesAtAll) {
+TEST(CopyBatch, AnyCopiesAtAll) {
   // Rectangles of every kind: reversed, empty, outside, scaled either way,
   // reading past their picture; and more of them than one batch holds.
   std::mt19937 rng(20240601);
@@ -78,7 +78,7 @@ TEST(Compositor, AnyCopiesAtAll) {
   }
 }
 
-TEST(Compositor, HugeRectanglesStayExact) {
+TEST(CopyBatch, HugeRectanglesStayExact) {
   const TBitmap strip = Pattern(300, 30, 7);
   const std::vector<Copy> copies = {
       {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, &strip, {0, 0, 300, 30}},
@@ -88,21 +88,21 @@ TEST(Compositor, HugeRectanglesStayExact) {
   for (const Copy& c : copies) EXPECT_EQ(Mismatches({c}, TBitmap(400, 300, 0x123456)), 0);
 }
 
-TEST(Compositor, MoreCopiesThanOneBatchHoldsAllShow) {
+TEST(CopyBatch, MoreCopiesThanOneBatchHoldsAllShow) {
   // One pixel each, all different, so the first ones must survive the rest.
   const TBitmap src = Pattern(40, 40, 3);
   std::vector<Copy> copies;
-  for (int32_t i = 0; i < 3 * static_cast<int32_t>(scene::Compositor::kMaxLayers); ++i) {
+  for (int32_t i = 0; i < 3 * static_cast<int32_t>(plat::CopyBatch::kMaxLayers); ++i) {
     const int32_t x = i % 40, y = i / 40;
     copies.push_back({{x, y, x + 1, y + 1}, &src, {39 - x, y, 40 - x, y + 1}});
   }
   EXPECT_EQ(Mismatches(copies, TBitmap(40, 40, 0)), 0);
 }
 
-TEST(Compositor, FlushPaintsOnlyTheCopiesSinceBegin) {
+TEST(CopyBatch, FlushPaintsOnlyTheCopiesSinceBegin) {
   TBitmap target(20, 10, 0x111111);
   const TBitmap red(20, 10, 0x0000FF);
-  scene::Compositor c;
+  plat::CopyBatch c;
   c.Begin(target);
   c.Copy({0, 0, 20, 10}, red, {0, 0, 20, 10});
   c.Begin(target);  // drops the copy above

@@ -1,9 +1,9 @@
-#include "scene/compositor.h"
+#include "platform/copy_batch.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace scene {
+namespace plat {
 namespace {
 
 struct Range {
@@ -22,7 +22,7 @@ int64_t CeilDiv(__int128 a, int64_t b) { return static_cast<int64_t>((a + b - 1)
 
 }  // namespace
 
-bool Compositor::MakeAxis(int32_t d_from, int32_t d_to, int32_t s_from, int32_t s_to, int32_t dst_size,
+bool CopyBatch::MakeAxis(int32_t d_from, int32_t d_to, int32_t s_from, int32_t s_to, int32_t dst_size,
                           int32_t src_size, Axis& a) {
   const int64_t dw = int64_t{d_to} - d_from, sw = int64_t{s_to} - s_from;
   if (dw == 0 || sw == 0) return false;
@@ -44,7 +44,7 @@ bool Compositor::MakeAxis(int32_t d_from, int32_t d_to, int32_t s_from, int32_t 
   return true;
 }
 
-int32_t Compositor::Axis::SourceAt(int32_t d) const {
+int32_t CopyBatch::Axis::SourceAt(int32_t d) const {
   const int64_t step = ds > 0 ? d - d0 : d0 - d;
   // Most sprites are copied at their own size; few products need 128 bits.
   int64_t q;
@@ -57,12 +57,12 @@ int32_t Compositor::Axis::SourceAt(int32_t d) const {
   return static_cast<int32_t>(s0 + ss * q);
 }
 
-void Compositor::Begin(plat::TBitmap& target) {
+void CopyBatch::Begin(plat::TBitmap& target) {
   target_ = &target;
   count_ = 0;
 }
 
-void Compositor::Copy(const plat::TRect& dest, const plat::TBitmap& src, const plat::TRect& source) {
+void CopyBatch::Copy(const plat::TRect& dest, const plat::TBitmap& src, const plat::TRect& source) {
   Layer layer{&src, {}, {}};
   if (!MakeAxis(dest.Left, dest.Right, source.Left, source.Right, target_->Width(), src.Width(), layer.x) ||
       !MakeAxis(dest.Top, dest.Bottom, source.Top, source.Bottom, target_->Height(), src.Height(), layer.y))
@@ -71,13 +71,13 @@ void Compositor::Copy(const plat::TRect& dest, const plat::TBitmap& src, const p
   layers_[count_++] = layer;
 }
 
-void Compositor::Flush() {
+void CopyBatch::Flush() {
   if (count_ > 0)
     for (int32_t y = 0; y < target_->Height(); ++y) PaintRow(y);
   count_ = 0;
 }
 
-void Compositor::PaintRow(int32_t y) {
+void CopyBatch::PaintRow(int32_t y) {
   Span* parts = free_.data();
   Span* next = next_free_.data();
   size_t count = 1;
@@ -103,7 +103,7 @@ void Compositor::PaintRow(int32_t y) {
   }
 }
 
-void Compositor::PaintSpan(const Layer& layer, int32_t y, int32_t lo, int32_t hi) {
+void CopyBatch::PaintSpan(const Layer& layer, int32_t y, int32_t lo, int32_t hi) {
   const Axis& ax = layer.x;
   if (layer.row_y != y) layer.row = layer.src->Row(layer.y.SourceAt(y)), layer.row_y = y;
   const uint32_t* src = layer.row;
@@ -138,4 +138,4 @@ void Compositor::PaintSpan(const Layer& layer, int32_t y, int32_t lo, int32_t hi
   }
 }
 
-}  // namespace scene
+}  // namespace plat

@@ -1,10 +1,10 @@
-// The scene's opaque copies, collected during a tick and painted at Flush so
-// that each pixel is written once, by the last copy that covers it. The
-// picture is the one the copies would give one after another through the
-// canvas's CopyRect (the same nearest-neighbour steps, mirroring and
-// clipping); the work follows the size of the scene instead of the number and
-// size of the sprites, which with every table entry on stage is many times the
-// scene.
+// A batch of opaque copies onto one picture, painted at Flush so that each
+// pixel is written once, by the last copy that covers it. The picture is the
+// one the copies would give one after another through TCanvas::CopyRect (the
+// same nearest-neighbour steps, mirroring and clipping); the work follows the
+// size of the target instead of the number and size of the copies. The scene
+// tick sends its sprites through it: with every table entry on stage they
+// cover the scene many times over.
 #pragma once
 
 #include <array>
@@ -15,9 +15,9 @@
 #include "platform/picture.h"
 #include "platform/types.h"
 
-namespace scene {
+namespace plat {
 
-class Compositor {
+class CopyBatch {
  public:
   // More copies than this in one batch are painted in several batches.
   static constexpr size_t kMaxLayers = 320;
@@ -64,4 +64,4 @@ class Compositor {
   std::array<Span, kMaxLayers + 2> free_{}, next_free_{};
 };
 
-}  // namespace scene
+}  // namespace plat
