@@ -91,23 +91,42 @@ TControl* TWinControl::ControlAt(int32_t x, int32_t y) {
 
 // ---- TLabel ----------------------------------------------------------------
 
-void TLabel::Paint(TBitmap& client, const TRect& clip) {
+TLabel::Look TLabel::CurrentLook() const {
+  return {Caption, Height, Width, Font.Height, Font.Color, Color, Font.Bold, Font.Italic, Alignment, Layout};
+}
+
+// The caption inside rect, aligned as set, drawn only within clip.
+void TLabel::PaintText(TBitmap& target, const TRect& rect, const TRect& clip) {
+  if (Caption.empty()) return;
   FontSpec spec = Font.Spec();
+  int32_t tw = TextWidthPx(Caption, spec), th = TextHeightPx(Caption, spec);
+  int32_t x = Alignment == TAlignment::Center ? rect.Left + (Width - tw) / 2 : rect.Left;
+  int32_t y = Layout == TTextLayout::Top      ? rect.Top
+              : Layout == TTextLayout::Bottom ? rect.Bottom - th
+                                              : rect.Top + (Height - th) / 2;
+  DrawTextPx(target, clip, x, y, Caption, spec, Font.Color, false, 0);
+}
+
+void TLabel::Paint(TBitmap& client, const TRect& clip) {
   if (AutoSize) {
-    Width = TextWidthPx(Caption, spec);
-    Height = TextHeightPx(Caption, spec);
+    Width = TextWidthPx(Caption, Font.Spec());
+    Height = TextHeightPx(Caption, Font.Spec());
   }
   TRect r = ClientRect();
   TRect inner = Intersect(r, clip);
   if (IsEmpty(inner)) return;
-  if (!Transparent) client.Fill(inner, Color);
-  if (Caption.empty()) return;
-  int32_t tw = TextWidthPx(Caption, spec), th = TextHeightPx(Caption, spec);
-  int32_t x = Alignment == TAlignment::Center ? r.Left + (Width - tw) / 2 : r.Left;
-  int32_t y = Layout == TTextLayout::Top      ? r.Top
-              : Layout == TTextLayout::Bottom ? r.Bottom - th
-                                              : r.Top + (Height - th) / 2;
-  DrawTextPx(client, inner, x, y, Caption, spec, Font.Color, false, 0);
+  if (Transparent) {
+    PaintText(client, r, inner);
+    return;
+  }
+  Look look = CurrentLook();
+  if (!(look == cached_look_) || cached_.Width() != Width || cached_.Height() != Height) {
+    cached_.SetSize(Width, Height, Color);
+    PaintText(cached_, {0, 0, Width, Height}, {0, 0, Width, Height});
+    cached_look_ = std::move(look);
+  }
+  client.Canvas().CopyRect(inner, cached_.Canvas(),
+                           {inner.Left - r.Left, inner.Top - r.Top, inner.Right - r.Left, inner.Bottom - r.Top});
 }
 
 // ---- TImage ----------------------------------------------------------------

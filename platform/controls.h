@@ -98,6 +98,23 @@ class TLabel : public TControl {
   TTextLayout Layout = TTextLayout::Top;
   bool Opaque() const override { return !Transparent; }
   void Paint(TBitmap& client, const TRect& clip) override;
+
+ private:
+  // What an opaque label last painted, reused while nothing about it changes:
+  // the status lines are repainted every frame with the same text.
+  struct Look {
+    std::string caption;
+    int32_t height = 0, width = 0, font_height = 0;
+    TColor font_color = 0, color = 0;
+    bool bold = false, italic = false;
+    TAlignment alignment = TAlignment::Left;
+    TTextLayout layout = TTextLayout::Top;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+  Look CurrentLook() const;
+  void PaintText(TBitmap& target, const TRect& rect, const TRect& clip);
+  Look cached_look_;
+  TBitmap cached_;
 };
 
 class TImage : public TControl {

@@ -305,10 +305,19 @@ void ComposeOnBox(TBitmap& dst, const Placed& p, uint32_t fg, uint32_t box) {
 }
 
 void ComposeOver(TBitmap& dst, const Placed& p, uint32_t fg) {
+  const size_t w = p.mx.size();
+  // Unscaled text (every control's) reads its mask row straight through.
+  const bool unscaled = w > 0 && static_cast<size_t>(p.mx[w - 1] - p.mx[0]) == w - 1;
   for (size_t j = 0; j < p.my.size(); ++j) {
     uint32_t* out = p.Out(dst, j);
     const uint8_t* cover = p.Cover(j);
-    for (size_t i = 0; i < p.mx.size(); ++i) out[i] = Blend(out[i], fg, cover[p.mx[i]]);
+    if (unscaled) {
+      const uint8_t* c = cover + p.mx[0];
+      for (size_t i = 0; i < w; ++i)
+        if (c[i] != 0) out[i] = Blend(out[i], fg, c[i]);
+    } else {
+      for (size_t i = 0; i < w; ++i) out[i] = Blend(out[i], fg, cover[p.mx[i]]);
+    }
   }
 }
 
