@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "platform/text.h"
 #include "platform/timer.h"
+#include "platform/window_frame.h"
 
 namespace plat {
 namespace {
@@ -42,6 +43,7 @@ void TApplication::Backend::OpenMainWindow(TForm& form) {
   main_window_ = SDL_CreateWindow(Utf8(form.Caption).c_str(), form.ScreenLeft, form.ScreenTop,
                                   form.ClientWidth, form.ClientHeight, SDL_WINDOW_SHOWN);
   if (!main_window_) return;
+  UseDialogFrame(main_window_);
   if (form.Icon && !form.Icon->Empty()) {
     if (SDL_Surface* icon = SurfaceFromBitmap(*form.Icon)) {
       SDL_SetWindowIcon(main_window_, icon);

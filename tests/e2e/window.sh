@@ -12,6 +12,12 @@ eval "$(xdotool getwindowgeometry --shell "$E2E_WINDOW")"
 [ "$X,$Y" = "193,108" ] || fail "window at $X,$Y"
 [ "${WIDTH}x${HEIGHT}" = "398x358" ] || fail "client area ${WIDTH}x${HEIGHT}"
 
+# A fixed dialog frame: the size cannot change; move and close only.
+props=$(xprop -id "$E2E_WINDOW" _MOTIF_WM_HINTS WM_NORMAL_HINTS)
+echo "$props" | grep -q '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a' || fail "frame hints: $props"
+echo "$props" | grep -q 'minimum size: 398 by 358' || fail "minimum size: $props"
+echo "$props" | grep -q 'maximum size: 398 by 358' || fail "maximum size: $props"
+
 shot="$E2E_DIR/shot.png"
 import -window root "$shot"
 [ -n "${HOLLOWMERE_SHOT:-}" ] && cp "$shot" "$HOLLOWMERE_SHOT"
