@@ -13,17 +13,13 @@
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "bench/headless_form.h"
 #include "shell/Unit1.h"
 
 namespace {
 
 std::unique_ptr<TForm1> MakePlayingForm() {
-  plat::Application().Initialize(plat::RunMode::Headless);
-  // The data folders are copied beside the game, one folder up.
-  static const std::string game_folder = plat::ProgramFolder() + "../";
-  plat::SetProgramFolder(game_folder);
-  plat::SeedRandom(1);
-  auto form = std::make_unique<TForm1>(plat::TWaveMix::Output::Manual);
+  auto form = MakeHeadlessForm();
   form->FormKeyDown(13);  // the game starts
   return form;
 }

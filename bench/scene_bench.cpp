@@ -11,6 +11,7 @@
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/text.h"
+#include "bench/headless_form.h"
 #include "shell/Unit1.h"
 
 namespace {
@@ -22,17 +23,8 @@ double P99(const std::vector<double>& v) {
   return sorted[std::min(sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())))];
 }
 
-std::unique_ptr<TForm1> MakeForm() {
-  plat::Application().Initialize(plat::RunMode::Headless);
-  // The data folders are copied beside the game, one folder up.
-  static const std::string game_folder = plat::ProgramFolder() + "../";
-  plat::SetProgramFolder(game_folder);
-  plat::SeedRandom(1);
-  return std::make_unique<TForm1>(plat::TWaveMix::Output::Manual);
-}
-
 void BM_SceneTickTitle(benchmark::State& state) {
-  auto form = MakeForm();
+  auto form = MakeHeadlessForm();
   for (int i = 0; i < 1000; ++i) form->Timer1Timer();  // past the start-up effect
   for (auto _ : state) form->Timer1Timer();
 }
@@ -56,7 +48,7 @@ void StageEverything(GameState& s, int32_t streak, int32_t grow) {
 }
 
 void BM_SceneTickWorst(benchmark::State& state) {
-  auto form = MakeForm();
+  auto form = MakeHeadlessForm();
   StageEverything(*form, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
   const GameState staged = *form;
   for (int i = 0; i < 3; ++i) form->Timer1Timer();  // the banner's first rendering
