@@ -217,3 +217,27 @@ TEST_F(StartUp, TheNameBoxTakesEightCp932BytesAndNoControlCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+class Closing : public GameFixture {};
+
+TEST_F(Closing, AtTheTitleOrDuringPlayWritesNoFile) {
+  const std::string record = ReadFile("dat/my.dat");
+  for (bool play : {false, true}) {
+    CreateForm();
+    if (play) {
+      Key(13);
+      Answer(form->num_a + form->num_b);
+      Advance(2000);
+      form->score = 100000;  // a record, had the game ended
+    }
+    form->Close();
+    EXPECT_TRUE(form->Closed());
+    form.reset();  // the program ends: FormDestroy
+    EXPECT_EQ(ReadFile("dat/my.dat"), record);
+    EXPECT_FALSE(std::filesystem::exists(Path(plat::Utf8(plat::Cp932("投稿.txt")))));
+  }
+}
+
+}  // namespace
