@@ -20,6 +20,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
+	@cmake --build $(BUILD) -j $(JOBS) --target hollowmere_bench hollowmere_probe
 	@bash bench/run.sh $(BUILD)
 
 clean:
