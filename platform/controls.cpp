@@ -61,12 +61,12 @@ TRect TControl::ClientRect() const {
   return {ClientLeft(), ClientTop(), ClientLeft() + Width, ClientTop() + Height};
 }
 
-void TControl::MouseDown(int32_t, int32_t) {
+void TControl::DoMouseDown(int32_t, int32_t) {
   if (OnMouseDown) OnMouseDown();
 }
-void TControl::MouseUp(int32_t, int32_t) {}
-void TControl::KeyDown(uint16_t) {}
-void TControl::TextInput(const std::string&) {}
+void TControl::DoMouseUp(int32_t, int32_t) {}
+void TControl::DoKeyDown(uint16_t) {}
+void TControl::DoTextInput(const std::string&) {}
 
 // ---- TWinControl -----------------------------------------------------------
 
@@ -189,7 +189,7 @@ void TEdit::Paint(TBitmap& client, const TRect& clip) {
   }
 }
 
-void TEdit::KeyDown(uint16_t key) {
+void TEdit::DoKeyDown(uint16_t key) {
   ClampCaret();
   auto prev_boundary = [&](size_t pos) {
     size_t p = 0, last = 0;
@@ -232,7 +232,7 @@ void TEdit::KeyDown(uint16_t key) {
   }
 }
 
-void TEdit::TextInput(const std::string& utf8) {
+void TEdit::DoTextInput(const std::string& utf8) {
   ClampCaret();
   // Character by character, so a too-long or unencodable paste keeps what fits.
   for (size_t i = 0; i < utf8.size();) {
@@ -276,16 +276,16 @@ void TButton::Paint(TBitmap& client, const TRect& clip) {
              Caption, spec, Font.Color, false, 0);
 }
 
-void TButton::MouseDown(int32_t, int32_t) { pressed_ = true; }
+void TButton::DoMouseDown(int32_t, int32_t) { pressed_ = true; }
 
-void TButton::MouseUp(int32_t x, int32_t y) {
+void TButton::DoMouseUp(int32_t x, int32_t y) {
   bool was = pressed_;
   pressed_ = false;
   TRect r = ClientRect();
   if (was && x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) Click();
 }
 
-void TButton::KeyDown(uint16_t key) {
+void TButton::DoKeyDown(uint16_t key) {
   if (key == vk::Space || key == vk::Return) Click();
 }
 

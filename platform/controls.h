@@ -53,10 +53,10 @@ class TControl {
 
   // Input, delivered by the form.
   std::function<void()> OnMouseDown;
-  virtual void MouseDown(int32_t x, int32_t y);  // client coordinates
-  virtual void MouseUp(int32_t x, int32_t y);
-  virtual void KeyDown(uint16_t vk);
-  virtual void TextInput(const std::string& utf8);
+  virtual void DoMouseDown(int32_t x, int32_t y);  // client coordinates
+  virtual void DoMouseUp(int32_t x, int32_t y);
+  virtual void DoKeyDown(uint16_t vk);
+  virtual void DoTextInput(const std::string& utf8);
 
  protected:
   TRect ClientRect() const;
@@ -146,8 +146,8 @@ class TEdit : public TWinControl {
   TControlFont Font;
   bool CanFocus() const override { return Showing(); }
   void Paint(TBitmap& client, const TRect& clip) override;
-  void KeyDown(uint16_t vk) override;
-  void TextInput(const std::string& utf8) override;
+  void DoKeyDown(uint16_t vk) override;
+  void DoTextInput(const std::string& utf8) override;
   bool Focused() const;
   size_t CaretPos() const { return caret_; }
 
@@ -164,9 +164,9 @@ class TButton : public TWinControl {
   std::function<void()> OnClick;
   bool CanFocus() const override { return Showing(); }
   void Paint(TBitmap& client, const TRect& clip) override;
-  void MouseDown(int32_t x, int32_t y) override;
-  void MouseUp(int32_t x, int32_t y) override;
-  void KeyDown(uint16_t vk) override;
+  void DoMouseDown(int32_t x, int32_t y) override;
+  void DoMouseUp(int32_t x, int32_t y) override;
+  void DoKeyDown(uint16_t vk) override;
   void Click();
 
  private:

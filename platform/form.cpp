@@ -42,7 +42,7 @@ void TForm::KeyDown(uint16_t key, bool ctrl) {
   }
   Application().Dispatch([&] {
     if (active_)
-      active_->KeyDown(key);
+      active_->DoKeyDown(key);
     else if (OnKeyDown)
       OnKeyDown(key, ctrl);
   });
@@ -50,20 +50,20 @@ void TForm::KeyDown(uint16_t key, bool ctrl) {
 
 void TForm::TextInput(const std::string& utf8) {
   if (active_ && !active_->CanFocus()) active_ = nullptr;
-  if (active_) Application().Dispatch([&] { active_->TextInput(utf8); });
+  if (active_) Application().Dispatch([&] { active_->DoTextInput(utf8); });
 }
 
 void TForm::MouseDown(int32_t x, int32_t y) {
   TControl* target = ControlAt(x, y);
   mouse_target_ = target;
   if (target != this && target->CanFocus()) active_ = target;
-  if (target != this) Application().Dispatch([&] { target->MouseDown(x, y); });
+  if (target != this) Application().Dispatch([&] { target->DoMouseDown(x, y); });
 }
 
 void TForm::MouseUp(int32_t x, int32_t y) {
   TControl* target = mouse_target_;
   mouse_target_ = nullptr;
-  if (target && target != this) Application().Dispatch([&] { target->MouseUp(x, y); });
+  if (target && target != this) Application().Dispatch([&] { target->DoMouseUp(x, y); });
 }
 
 void TForm::Paint(TBitmap& client, const TRect& clip) {

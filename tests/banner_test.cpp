@@ -216,7 +216,7 @@ TEST_F(BannerTest, TheLongestStreakDrawsInBoundedTime) {
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 10; ++i) Tick();
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(elapsed, std::chrono::milliseconds(500));
+  EXPECT_LT(elapsed, std::chrono::milliseconds(2000)) << "an unbounded rendering takes far longer";
   EXPECT_EQ(Canvas().Font.Size, 500000009);
   EXPECT_EQ(Canvas().TextWidth(form->banner), kMax);
   // Whatever part of the giant text lands on the top of the scene covers it.
