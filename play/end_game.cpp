@@ -35,7 +35,7 @@ void TForm1::EndGame() {
   canvas.CopyRect({0, 0, kSceneWidth, kSceneHeight}, bak.Canvas(), {0, 0, kSceneWidth, kSceneHeight});
   // The scene tick leaves the brush black; a game that ends before any scene
   // tick would otherwise draw its lines on white boxes.
-  if (canvas.Brush.Color != plat::clBlack) canvas.Brush.Color = plat::clBlack;
+  canvas.Brush.Color = plat::clBlack;
   canvas.Font.Color = plat::clYellow;
   canvas.Font.Size = kResultSize;
   TextCentred(canvas, kScoreTop, score_l.Caption);

@@ -21,6 +21,6 @@ if [ "${1:-}" = tests ]; then
     cat soak.log
     rc=1
   fi
-  tail -n 3 soak.log
+  grep -E '^\[ +(OK|PASSED|FAILED) ' soak.log || true
   exit $rc
 fi
