@@ -127,13 +127,13 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& src, const TRect& source) {
     std::memcpy(to.Row(rows.first + j) + cols.first, buffer.data() + j * w, w * sizeof(uint32_t));
 }
 
-FontSpec TCanvas::Spec() const { return FontSpec{Font.Size, 96, Font.Bold, Font.Italic}; }
+FontStyle TCanvas::Style() const { return FontStyle{Font.Size, 96, Font.Bold, Font.Italic}; }
 
 void TCanvas::TextOut(int32_t x, int32_t y, const std::string& cp932) {
   const TRect all{0, 0, owner_.Width(), owner_.Height()};
-  DrawTextPx(owner_, all, x, y, cp932, Spec(), Font.Color, true, Brush.Color);
+  DrawTextPx(owner_, all, x, y, cp932, Style(), Font.Color, true, Brush.Color);
 }
 
-int32_t TCanvas::TextWidth(const std::string& cp932) { return TextWidthPx(cp932, Spec()); }
+int32_t TCanvas::TextWidth(const std::string& cp932) { return TextWidthPx(cp932, Style()); }
 
 }  // namespace plat

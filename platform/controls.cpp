@@ -98,19 +98,19 @@ TLabel::Look TLabel::CurrentLook() const {
 // The caption inside rect, aligned as set, drawn only within clip.
 void TLabel::PaintText(TBitmap& target, const TRect& rect, const TRect& clip) {
   if (Caption.empty()) return;
-  FontSpec spec = Font.Spec();
-  int32_t tw = TextWidthPx(Caption, spec), th = TextHeightPx(Caption, spec);
+  FontStyle style = Font.Style();
+  int32_t tw = TextWidthPx(Caption, style), th = TextHeightPx(Caption, style);
   int32_t x = Alignment == TAlignment::Center ? rect.Left + (Width - tw) / 2 : rect.Left;
   int32_t y = Layout == TTextLayout::Top      ? rect.Top
               : Layout == TTextLayout::Bottom ? rect.Bottom - th
                                               : rect.Top + (Height - th) / 2;
-  DrawTextPx(target, clip, x, y, Caption, spec, Font.Color, false, 0);
+  DrawTextPx(target, clip, x, y, Caption, style, Font.Color, false, 0);
 }
 
 void TLabel::Paint(TBitmap& client, const TRect& clip) {
   if (AutoSize) {
-    Width = TextWidthPx(Caption, Font.Spec());
-    Height = TextHeightPx(Caption, Font.Spec());
+    Width = TextWidthPx(Caption, Font.Style());
+    Height = TextHeightPx(Caption, Font.Style());
   }
   TRect r = ClientRect();
   TRect inner = Intersect(r, clip);
@@ -146,14 +146,14 @@ void TGroupBox::Paint(TBitmap& client, const TRect& clip) {
   TRect inner = Intersect(r, clip);
   if (IsEmpty(inner)) return;
   client.Fill(inner, Color);
-  FontSpec spec = Font.Spec();
-  int32_t th = TextHeightPx(Caption, spec);
+  FontStyle style = Font.Style();
+  int32_t th = TextHeightPx(Caption, style);
   TRect frame = {r.Left, r.Top + th / 2, r.Right, r.Bottom};
   Frame(client, frame, inner, kShadow, kShadow);
   if (!Caption.empty()) {
-    int32_t tw = TextWidthPx(Caption, spec);
+    int32_t tw = TextWidthPx(Caption, style);
     client.Fill(Intersect({r.Left + 7, r.Top, r.Left + 9 + tw, r.Top + th}, inner), Color);
-    DrawTextPx(client, inner, r.Left + 8, r.Top, Caption, spec, Font.Color, false, 0);
+    DrawTextPx(client, inner, r.Left + 8, r.Top, Caption, style, Font.Color, false, 0);
   }
   PaintChildren(client, inner);
 }
@@ -179,12 +179,12 @@ void TEdit::Paint(TBitmap& client, const TRect& clip) {
   Frame(client, r, inner, kShadow, kHighlight);
   Frame(client, {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, inner, kDarkShadow, clSilver);
   TRect text_area = Intersect({r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2}, inner);
-  FontSpec spec = Font.Spec();
-  int32_t th = TextHeightPx(Text.empty() ? std::string("A") : Text, spec);
+  FontStyle style = Font.Style();
+  int32_t th = TextHeightPx(Text.empty() ? std::string("A") : Text, style);
   int32_t y = r.Top + (Height - th) / 2;
-  DrawTextPx(client, text_area, r.Left + 4, y, Text, spec, Font.Color, false, 0);
+  DrawTextPx(client, text_area, r.Left + 4, y, Text, style, Font.Color, false, 0);
   if (Focused()) {
-    int32_t cx = r.Left + 4 + TextWidthPx(Text.substr(0, caret_), spec);
+    int32_t cx = r.Left + 4 + TextWidthPx(Text.substr(0, caret_), style);
     client.Fill(Intersect({cx, y, cx + 1, y + th}, text_area), clBlack);
   }
 }
@@ -269,11 +269,11 @@ void TButton::Paint(TBitmap& client, const TRect& clip) {
     Frame(client, {r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1}, inner, clBtnFace, kShadow);
   }
   if (focused) Frame(client, r, inner, clBlack, clBlack);
-  FontSpec spec = Font.Spec();
-  int32_t tw = TextWidthPx(Caption, spec), th = TextHeightPx(Caption, spec);
+  FontStyle style = Font.Style();
+  int32_t tw = TextWidthPx(Caption, style), th = TextHeightPx(Caption, style);
   int32_t shift = pressed_ ? 1 : 0;
   DrawTextPx(client, inner, r.Left + (Width - tw) / 2 + shift, r.Top + (Height - th) / 2 + shift,
-             Caption, spec, Font.Color, false, 0);
+             Caption, style, Font.Color, false, 0);
 }
 
 void TButton::DoMouseDown(int32_t, int32_t) { pressed_ = true; }

@@ -22,7 +22,7 @@ struct TControlFont {
   int32_t Height = 12;  // character height in pixels
   TColor Color = clBlack;
   bool Bold = false, Italic = false;
-  FontSpec Spec() const { return {Height, 72, Bold, Italic}; }
+  FontStyle Style() const { return {Height, 72, Bold, Italic}; }
 };
 
 class TControl {

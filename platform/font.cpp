@@ -73,15 +73,15 @@ std::string FindFace() {
 // The size actually rendered, and the factor num / den that takes its
 // pixels to the requested size.
 struct Scaled {
-  FontSpec rendered;
+  FontStyle rendered;
   int64_t num = 1, den = 1;
 };
 
-Scaled ScaleFor(const FontSpec& spec) {
+Scaled ScaleFor(const FontStyle& style) {
   Scaled s;
-  s.rendered = spec;
-  s.rendered.dpi = std::max(spec.dpi, 1);
-  const int64_t size = std::max<int64_t>(spec.size < 0 ? -int64_t{spec.size} : spec.size, 1);
+  s.rendered = style;
+  s.rendered.dpi = std::max(style.dpi, 1);
+  const int64_t size = std::max<int64_t>(style.size < 0 ? -int64_t{style.size} : style.size, 1);
   int64_t rendered = size;
   if (size * s.rendered.dpi > kMaxEmPx * 72) rendered = std::max<int64_t>(kMaxEmPx * 72 / s.rendered.dpi, 1);
   s.rendered.size = static_cast<int32_t>(rendered);
@@ -110,32 +110,32 @@ class FontCache {
   ~FontCache() {
     for (auto& e : entries_) TTF_CloseFont(e.font);
   }
-  TTF_Font* Get(const FontSpec& spec) {
+  TTF_Font* Get(const FontStyle& style) {
     ++clock_;
     for (auto& e : entries_) {
-      if (e.spec != spec) continue;
+      if (e.style != style) continue;
       e.used = clock_;
       return e.font;
     }
-    TTF_Font* font = Open(spec);
+    TTF_Font* font = Open(style);
     if (entries_.size() == kFontCacheSize) Evict();
-    entries_.push_back({spec, font, clock_});
+    entries_.push_back({style, font, clock_});
     return font;
   }
 
  private:
   struct Entry {
-    FontSpec spec;
+    FontStyle style;
     TTF_Font* font;
     uint64_t used;
   };
-  static TTF_Font* Open(const FontSpec& spec) {
+  static TTF_Font* Open(const FontStyle& style) {
     EnsureTtf();
     const std::string& path = FontPath();
     TTF_Font* f = path.empty() ? nullptr
-                               : TTF_OpenFontDPI(path.c_str(), spec.size, spec.dpi, spec.dpi);
+                               : TTF_OpenFontDPI(path.c_str(), style.size, style.dpi, style.dpi);
     if (!f) throw Exception("no usable font face (" + path + ")");
-    TTF_SetFontStyle(f, (spec.bold ? TTF_STYLE_BOLD : 0) | (spec.italic ? TTF_STYLE_ITALIC : 0));
+    TTF_SetFontStyle(f, (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0));
     return f;
   }
   void Evict() {
@@ -148,7 +148,7 @@ class FontCache {
   uint64_t clock_ = 0;
 };
 
-TTF_Font* OpenedFont(const FontSpec& rendered) {
+TTF_Font* OpenedFont(const FontStyle& rendered) {
   static FontCache cache;
   return cache.Get(rendered);
 }
@@ -193,16 +193,16 @@ Mask Render(TTF_Font* font, const std::string& utf8) {
 // Keyed by the CP932 text, so a hit costs no conversion.
 class MaskCache {
  public:
-  const Mask* Find(const std::string& cp932, const FontSpec& rendered) {
+  const Mask* Find(const std::string& cp932, const FontStyle& rendered) {
     ++clock_;
     for (auto& e : entries_) {
-      if (e.spec != rendered || e.text != cp932) continue;
+      if (e.style != rendered || e.text != cp932) continue;
       e.used = clock_;
       return &e.mask;
     }
     return nullptr;
   }
-  const Mask& Get(const std::string& cp932, const FontSpec& rendered) {
+  const Mask& Get(const std::string& cp932, const FontStyle& rendered) {
     if (const Mask* hit = Find(cp932, rendered)) return *hit;
     Mask mask = Render(OpenedFont(rendered), Utf8(cp932));
     bytes_ += mask.alpha.size();
@@ -216,7 +216,7 @@ class MaskCache {
  private:
   struct Entry {
     std::string text;
-    FontSpec spec;
+    FontStyle style;
     Mask mask;
     uint64_t used;
   };
@@ -328,7 +328,7 @@ const std::string& FontPath() {
   return path;
 }
 
-int32_t TextWidthPx(const std::string& cp932, const FontSpec& font) {
+int32_t TextWidthPx(const std::string& cp932, const FontStyle& font) {
   if (cp932.empty()) return 0;
   const Scaled s = ScaleFor(font);
   if (const Mask* drawn = Masks().Find(cp932, s.rendered)) return ScaleUp(drawn->w, s);
@@ -337,13 +337,13 @@ int32_t TextWidthPx(const std::string& cp932, const FontSpec& font) {
   return ScaleUp(w, s);
 }
 
-int32_t TextHeightPx(const std::string&, const FontSpec& font) {
+int32_t TextHeightPx(const std::string&, const FontStyle& font) {
   const Scaled s = ScaleFor(font);
   return ScaleUp(TTF_FontHeight(OpenedFont(s.rendered)), s);
 }
 
 void DrawTextPx(TBitmap& dst, const TRect& clip, int32_t x, int32_t y, const std::string& cp932,
-                const FontSpec& font, TColor fg, bool has_box, TColor box) {
+                const FontStyle& font, TColor fg, bool has_box, TColor box) {
   if (cp932.empty()) return;
   const Scaled s = ScaleFor(font);
   const Mask& mask = Masks().Get(cp932, s.rendered);

@@ -14,17 +14,17 @@ class TBitmap;
 
 // A font size is `size` at `dpi` dots per inch: points at 96 for the canvas,
 // a character height in pixels at 72 for the controls.
-struct FontSpec {
+struct FontStyle {
   int32_t size = 12;
   int32_t dpi = 72;
   bool bold = false;
   bool italic = false;
-  friend bool operator==(const FontSpec&, const FontSpec&) = default;
+  friend bool operator==(const FontStyle&, const FontStyle&) = default;
 };
 
 // Width and height in pixels of a CP932 text, each saturating at INT32_MAX.
-int32_t TextWidthPx(const std::string& cp932, const FontSpec& font);
-int32_t TextHeightPx(const std::string& cp932, const FontSpec& font);
+int32_t TextWidthPx(const std::string& cp932, const FontStyle& font);
+int32_t TextHeightPx(const std::string& cp932, const FontStyle& font);
 
 // Draws a CP932 text with its top-left at (x, y) into dst, only inside clip
 // (which is also cut to dst): glyphs in colour fg on a filled box of the
@@ -32,7 +32,7 @@ int32_t TextHeightPx(const std::string& cp932, const FontSpec& font);
 // sizes beyond the largest rendered one are drawn from that rendering,
 // scaled up, and only the pixels inside clip are touched.
 void DrawTextPx(TBitmap& dst, const TRect& clip, int32_t x, int32_t y, const std::string& cp932,
-                const FontSpec& font, TColor fg, bool has_box, TColor box);
+                const FontStyle& font, TColor fg, bool has_box, TColor box);
 
 // The path of the face in use (for diagnostics and tests).
 const std::string& FontPath();

@@ -28,8 +28,8 @@ TMessageBoxForm::TMessageBoxForm(const std::string& caption, const std::string& 
   text_.Caption = text;
   text_.Font = {12, clBlack, false, false};
   text_.Transparent = true;
-  int32_t tw = TextWidthPx(text, text_.Font.Spec());
-  int32_t th = std::max(TextHeightPx(text, text_.Font.Spec()), 12);
+  int32_t tw = TextWidthPx(text, text_.Font.Style());
+  int32_t th = std::max(TextHeightPx(text, text_.Font.Style()), 12);
   int32_t left = 16;
   if (stop_icon) {
     DrawStopIcon(icon_.Picture);

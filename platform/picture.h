@@ -46,7 +46,7 @@ class TCanvas {
   TBitmap& Bitmap() { return owner_; }
 
  private:
-  FontSpec Spec() const;
+  FontStyle Style() const;
   TBitmap& owner_;
 };
 

@@ -20,7 +20,7 @@ int32_t Width(const std::string& text, int32_t points) {
   return b.Canvas().TextWidth(text);
 }
 
-int32_t Height(int32_t points) { return plat::TextHeightPx("A", plat::FontSpec{points, 96, false, false}); }
+int32_t Height(int32_t points) { return plat::TextHeightPx("A", plat::FontStyle{points, 96, false, false}); }
 
 double MillisSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
