@@ -13,6 +13,7 @@
 #include "platform/picture.h"
 #include "platform/text.h"
 #include "shell/texts.h"
+#include "tests/bmp_writer.h"
 #include "tests/fixture.h"
 #include "tests/wave_writer.h"
 
@@ -24,30 +25,6 @@ using Names = std::vector<std::string>;
 constexpr uint16_t kEnter = 13, kBackspace = 8;
 constexpr uint16_t Pad(int digit) { return static_cast<uint16_t>(96 + digit); }
 constexpr uint16_t MainRow(int digit) { return static_cast<uint16_t>(48 + digit); }
-
-// A 24-bit Windows bitmap of one colour.
-std::string Bmp24(int32_t w, int32_t h, plat::TColor c) {
-  const int32_t row = (w * 3 + 3) / 4 * 4;
-  std::string b = "BM";
-  wavetest::Put32(b, 54 + row * h);
-  wavetest::Put32(b, 0);
-  wavetest::Put32(b, 54);
-  wavetest::Put32(b, 40);
-  wavetest::Put32(b, w);
-  wavetest::Put32(b, h);
-  wavetest::Put16(b, 1);
-  wavetest::Put16(b, 24);
-  for (int i = 0; i < 6; ++i) wavetest::Put32(b, 0);
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      b.push_back(static_cast<char>(c >> 16 & 0xFF));  // blue, green, red
-      b.push_back(static_cast<char>(c >> 8 & 0xFF));
-      b.push_back(static_cast<char>(c & 0xFF));
-    }
-    b.append(row - w * 3, '\0');
-  }
-  return b;
-}
 
 // Each picture in its own colour, so bak's pixels tell which file it holds.
 const std::pair<const char*, plat::TColor> kPictures[] = {
@@ -62,7 +39,7 @@ class Play : public GameFixture {
 
   void SetUp() override {
     GameFixture::SetUp();
-    for (auto [name, colour] : kPictures) WriteFile(std::string("cg/") + name, Bmp24(4, 3, colour));
+    for (auto [name, colour] : kPictures) WriteFile(std::string("cg/") + name, bmptest::Solid24(4, 3, colour));
     int16_t value = 1000;
     for (const char* name : kSounds) WriteFile(std::string("dat/") + name, wavetest::Constant(100, value += 1000));
     WriteFile("dat/my.dat", "Tester\r\n100\r\n1\r\n0\r\n0\r\n");
@@ -491,7 +468,7 @@ TEST_F(Play, FailedStartPictureKeepsTheTitle) {
   ASSERT_EQ(Dialogs().size(), 1u);
   EXPECT_EQ(Dialogs()[0].kind, plat::DialogRecord::Kind::Error);
   EXPECT_TRUE(random.Log().empty());
-  WriteFile("cg/start.bmp", Bmp24(4, 3, 0x204060));
+  WriteFile("cg/start.bmp", bmptest::Solid24(4, 3, 0x204060));
   random.Push({0, 0});
   Key(kEnter);
   EXPECT_EQ(form->main_l.Caption, "1+1=");
