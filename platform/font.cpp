@@ -45,13 +45,13 @@ bool HasJapanese(FcPattern* p) {
 // The file of fontconfig's best match for the pattern, if accept likes it.
 // fontconfig always answers something, hence the check.
 template <typename Accept>
-std::string MatchFile(const char* pattern, Accept accept) {
+std::string MatchFile(FcConfig* config, const char* pattern, Accept accept) {
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (!pat) return {};
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcConfigSubstitute(config, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPattern* match = FcFontMatch(config, pat, &result);
   FcPatternDestroy(pat);
   std::string path;
   FcChar8* file = nullptr;
@@ -61,32 +61,39 @@ std::string MatchFile(const char* pattern, Accept accept) {
   return path;
 }
 
+// A configuration of our own, freed after the search: fontconfig's implicit
+// global one is never released.
 std::string FindFace() {
-  std::string path = MatchFile("IPAPGothic", [](FcPattern* p) { return HasFamily(p, "IPAPGothic"); });
-  if (path.empty()) path = MatchFile("sans-serif:lang=ja", HasJapanese);
-  if (path.empty()) path = MatchFile("", [](FcPattern*) { return true; });
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
+  std::string path = MatchFile(config, "IPAPGothic", [](FcPattern* p) { return HasFamily(p, "IPAPGothic"); });
+  if (path.empty()) path = MatchFile(config, "sans-serif:lang=ja", HasJapanese);
+  if (path.empty()) path = MatchFile(config, "", [](FcPattern*) { return true; });
+  FcConfigDestroy(config);
   return path;
 }
 
 // ---- Sizes ----------------------------------------------------------------
 
 // The size actually rendered, and the factor num / den that takes its
-// pixels to the requested size.
+// pixels to the requested size: 1 up to kMaxEmPx pixels per em, beyond it
+// the requested em in pixels over kMaxEmPx.
 struct Scaled {
   FontSpec rendered;
   int64_t num = 1, den = 1;
 };
 
 Scaled ScaleFor(const FontSpec& spec) {
+  const int64_t size = std::max<int64_t>(spec.size < 0 ? -int64_t{spec.size} : spec.size, 1);
+  const int64_t dpi = std::max(spec.dpi, 1);
   Scaled s;
   s.rendered = spec;
-  s.rendered.dpi = std::max(spec.dpi, 1);
-  const int64_t size = std::max<int64_t>(spec.size < 0 ? -int64_t{spec.size} : spec.size, 1);
-  int64_t rendered = size;
-  if (size * s.rendered.dpi > kMaxEmPx * 72) rendered = std::max<int64_t>(kMaxEmPx * 72 / s.rendered.dpi, 1);
-  s.rendered.size = static_cast<int32_t>(rendered);
-  s.num = size;
-  s.den = rendered;
+  s.rendered.size = static_cast<int32_t>(size);
+  s.rendered.dpi = static_cast<int32_t>(dpi);
+  if (size * dpi > kMaxEmPx * 72) {
+    s.rendered.size = kMaxEmPx, s.rendered.dpi = 72;
+    s.num = size * dpi, s.den = kMaxEmPx * 72;
+  }
   return s;
 }
 
