@@ -83,11 +83,11 @@ struct Scaled {
   int64_t num = 1, den = 1;
 };
 
-Scaled ScaleFor(const FontSpec& spec) {
-  const int64_t size = std::max<int64_t>(spec.size < 0 ? -int64_t{spec.size} : spec.size, 1);
-  const int64_t dpi = std::max(spec.dpi, 1);
+Scaled ScaleFor(const FontSpec& want) {
+  const int64_t size = std::max<int64_t>(want.size < 0 ? -int64_t{want.size} : want.size, 1);
+  const int64_t dpi = std::max(want.dpi, 1);
   Scaled s;
-  s.rendered = spec;
+  s.rendered = want;
   s.rendered.size = static_cast<int32_t>(size);
   s.rendered.dpi = static_cast<int32_t>(dpi);
   if (size * dpi > kMaxEmPx * 72) {
@@ -117,32 +117,32 @@ class FontCache {
   ~FontCache() {
     for (auto& e : entries_) TTF_CloseFont(e.font);
   }
-  TTF_Font* Get(const FontSpec& spec) {
+  TTF_Font* Get(const FontSpec& want) {
     ++clock_;
     for (auto& e : entries_) {
-      if (e.spec != spec) continue;
+      if (e.size != want) continue;
       e.used = clock_;
       return e.font;
     }
-    TTF_Font* font = Open(spec);
+    TTF_Font* font = Open(want);
     if (entries_.size() == kFontCacheSize) Evict();
-    entries_.push_back({spec, font, clock_});
+    entries_.push_back({want, font, clock_});
     return font;
   }
 
  private:
   struct Entry {
-    FontSpec spec;
+    FontSpec size;
     TTF_Font* font;
     uint64_t used;
   };
-  static TTF_Font* Open(const FontSpec& spec) {
+  static TTF_Font* Open(const FontSpec& want) {
     EnsureTtf();
     const std::string& path = FontPath();
     TTF_Font* f = path.empty() ? nullptr
-                               : TTF_OpenFontDPI(path.c_str(), spec.size, spec.dpi, spec.dpi);
+                               : TTF_OpenFontDPI(path.c_str(), want.size, want.dpi, want.dpi);
     if (!f) throw Exception("no usable font face (" + path + ")");
-    TTF_SetFontStyle(f, (spec.bold ? TTF_STYLE_BOLD : 0) | (spec.italic ? TTF_STYLE_ITALIC : 0));
+    TTF_SetFontStyle(f, (want.bold ? TTF_STYLE_BOLD : 0) | (want.italic ? TTF_STYLE_ITALIC : 0));
     return f;
   }
   void Evict() {
@@ -203,7 +203,7 @@ class MaskCache {
   const Mask* Find(const std::string& cp932, const FontSpec& rendered) {
     ++clock_;
     for (auto& e : entries_) {
-      if (e.spec != rendered || e.text != cp932) continue;
+      if (e.size != rendered || e.text != cp932) continue;
       e.used = clock_;
       return &e.mask;
     }
@@ -223,7 +223,7 @@ class MaskCache {
  private:
   struct Entry {
     std::string text;
-    FontSpec spec;
+    FontSpec size;
     Mask mask;
     uint64_t used;
   };
@@ -288,6 +288,7 @@ struct Placed {
   const std::vector<int32_t>& mx;
   const std::vector<int32_t>& my;
   const Area& area;
+  bool unscaled;  // mx counts up by one
   uint32_t* Out(TBitmap& dst, size_t j) const {
     return dst.Row(static_cast<int32_t>(area.top + j)) + area.left;
   }
@@ -307,6 +308,11 @@ void ComposeOnBox(TBitmap& dst, const Placed& p, uint32_t fg, uint32_t box) {
       continue;
     }
     const uint8_t* cover = p.Cover(j);
+    if (p.unscaled) {
+      cover += p.mx.front();
+      for (size_t i = 0; i < w; ++i) out[i] = shade[cover[i]];
+      continue;
+    }
     for (size_t i = 0; i < w; ++i) out[i] = shade[cover[p.mx[i]]];
   }
 }
@@ -350,7 +356,7 @@ void DrawTextPx(TBitmap& dst, const TRect& clip, int32_t x, int32_t y, const std
   if (a.left >= a.right || a.top >= a.bottom) return;
   const std::vector<int32_t> mx = MaskIndices(a.left - x, a.right - a.left, s);
   const std::vector<int32_t> my = MaskIndices(a.top - y, a.bottom - a.top, s);
-  const Placed placed{mask, mx, my, a};
+  const Placed placed{mask, mx, my, a, s.num == s.den};
   if (has_box)
     ComposeOnBox(dst, placed, ToRaw(fg), ToRaw(box));
   else
