@@ -45,13 +45,13 @@ bool HasJapanese(FcPattern* p) {
 // The file of fontconfig's best match for the pattern, if accept likes it.
 // fontconfig always answers something, hence the check.
 template <typename Accept>
-std::string MatchFile(const char* pattern, Accept accept) {
+std::string MatchFile(FcConfig* config, const char* pattern, Accept accept) {
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (!pat) return {};
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcConfigSubstitute(config, pat, FcMatchPattern);
   FcDefaultSubstitute(pat);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  FcPattern* match = FcFontMatch(config, pat, &result);
   FcPatternDestroy(pat);
   std::string path;
   FcChar8* file = nullptr;
@@ -61,32 +61,39 @@ std::string MatchFile(const char* pattern, Accept accept) {
   return path;
 }
 
+// A configuration of our own, freed after the search: fontconfig's implicit
+// global one is never released.
 std::string FindFace() {
-  std::string path = MatchFile("IPAPGothic", [](FcPattern* p) { return HasFamily(p, "IPAPGothic"); });
-  if (path.empty()) path = MatchFile("sans-serif:lang=ja", HasJapanese);
-  if (path.empty()) path = MatchFile("", [](FcPattern*) { return true; });
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
+  std::string path = MatchFile(config, "IPAPGothic", [](FcPattern* p) { return HasFamily(p, "IPAPGothic"); });
+  if (path.empty()) path = MatchFile(config, "sans-serif:lang=ja", HasJapanese);
+  if (path.empty()) path = MatchFile(config, "", [](FcPattern*) { return true; });
+  FcConfigDestroy(config);
   return path;
 }
 
 // ---- Sizes ----------------------------------------------------------------
 
 // The size actually rendered, and the factor num / den that takes its
-// pixels to the requested size.
+// pixels to the requested size: 1 up to kMaxEmPx pixels per em, beyond it
+// the requested em in pixels over kMaxEmPx.
 struct Scaled {
   FontStyle rendered;
   int64_t num = 1, den = 1;
 };
 
-Scaled ScaleFor(const FontStyle& style) {
+Scaled ScaleFor(const FontStyle& want) {
+  const int64_t size = std::max<int64_t>(want.size < 0 ? -int64_t{want.size} : want.size, 1);
+  const int64_t dpi = std::max(want.dpi, 1);
   Scaled s;
-  s.rendered = style;
-  s.rendered.dpi = std::max(style.dpi, 1);
-  const int64_t size = std::max<int64_t>(style.size < 0 ? -int64_t{style.size} : style.size, 1);
-  int64_t rendered = size;
-  if (size * s.rendered.dpi > kMaxEmPx * 72) rendered = std::max<int64_t>(kMaxEmPx * 72 / s.rendered.dpi, 1);
-  s.rendered.size = static_cast<int32_t>(rendered);
-  s.num = size;
-  s.den = rendered;
+  s.rendered = want;
+  s.rendered.size = static_cast<int32_t>(size);
+  s.rendered.dpi = static_cast<int32_t>(dpi);
+  if (size * dpi > kMaxEmPx * 72) {
+    s.rendered.size = kMaxEmPx, s.rendered.dpi = 72;
+    s.num = size * dpi, s.den = kMaxEmPx * 72;
+  }
   return s;
 }
 
@@ -110,32 +117,32 @@ class FontCache {
   ~FontCache() {
     for (auto& e : entries_) TTF_CloseFont(e.font);
   }
-  TTF_Font* Get(const FontStyle& style) {
+  TTF_Font* Get(const FontStyle& want) {
     ++clock_;
     for (auto& e : entries_) {
-      if (e.style != style) continue;
+      if (e.size != want) continue;
       e.used = clock_;
       return e.font;
     }
-    TTF_Font* font = Open(style);
+    TTF_Font* font = Open(want);
     if (entries_.size() == kFontCacheSize) Evict();
-    entries_.push_back({style, font, clock_});
+    entries_.push_back({want, font, clock_});
     return font;
   }
 
  private:
   struct Entry {
-    FontStyle style;
+    FontStyle size;
     TTF_Font* font;
     uint64_t used;
   };
-  static TTF_Font* Open(const FontStyle& style) {
+  static TTF_Font* Open(const FontStyle& want) {
     EnsureTtf();
     const std::string& path = FontPath();
     TTF_Font* f = path.empty() ? nullptr
-                               : TTF_OpenFontDPI(path.c_str(), style.size, style.dpi, style.dpi);
+                               : TTF_OpenFontDPI(path.c_str(), want.size, want.dpi, want.dpi);
     if (!f) throw Exception("no usable font face (" + path + ")");
-    TTF_SetFontStyle(f, (style.bold ? TTF_STYLE_BOLD : 0) | (style.italic ? TTF_STYLE_ITALIC : 0));
+    TTF_SetFontStyle(f, (want.bold ? TTF_STYLE_BOLD : 0) | (want.italic ? TTF_STYLE_ITALIC : 0));
     return f;
   }
   void Evict() {
@@ -196,7 +203,7 @@ class MaskCache {
   const Mask* Find(const std::string& cp932, const FontStyle& rendered) {
     ++clock_;
     for (auto& e : entries_) {
-      if (e.style != rendered || e.text != cp932) continue;
+      if (e.size != rendered || e.text != cp932) continue;
       e.used = clock_;
       return &e.mask;
     }
@@ -216,7 +223,7 @@ class MaskCache {
  private:
   struct Entry {
     std::string text;
-    FontStyle style;
+    FontStyle size;
     Mask mask;
     uint64_t used;
   };
@@ -281,6 +288,7 @@ struct Placed {
   const std::vector<int32_t>& mx;
   const std::vector<int32_t>& my;
   const Area& area;
+  bool unscaled;  // mx counts up by one
   uint32_t* Out(TBitmap& dst, size_t j) const {
     return dst.Row(static_cast<int32_t>(area.top + j)) + area.left;
   }
@@ -300,24 +308,29 @@ void ComposeOnBox(TBitmap& dst, const Placed& p, uint32_t fg, uint32_t box) {
       continue;
     }
     const uint8_t* cover = p.Cover(j);
+    if (p.unscaled) {
+      cover += p.mx.front();
+      for (size_t i = 0; i < w; ++i) out[i] = shade[cover[i]];
+      continue;
+    }
     for (size_t i = 0; i < w; ++i) out[i] = shade[cover[p.mx[i]]];
   }
 }
 
+// Over the picture (the controls' text): most of a text's box is empty
+// coverage, passed over without blending.
 void ComposeOver(TBitmap& dst, const Placed& p, uint32_t fg) {
   const size_t w = p.mx.size();
-  // Unscaled text (every control's) reads its mask row straight through.
-  const bool unscaled = w > 0 && static_cast<size_t>(p.mx[w - 1] - p.mx[0]) == w - 1;
   for (size_t j = 0; j < p.my.size(); ++j) {
     uint32_t* out = p.Out(dst, j);
     const uint8_t* cover = p.Cover(j);
-    if (unscaled) {
-      const uint8_t* c = cover + p.mx[0];
+    if (p.unscaled) {
+      cover += p.mx.front();
       for (size_t i = 0; i < w; ++i)
-        if (c[i] != 0) out[i] = Blend(out[i], fg, c[i]);
-    } else {
-      for (size_t i = 0; i < w; ++i) out[i] = Blend(out[i], fg, cover[p.mx[i]]);
+        if (cover[i] != 0) out[i] = Blend(out[i], fg, cover[i]);
+      continue;
     }
+    for (size_t i = 0; i < w; ++i) out[i] = Blend(out[i], fg, cover[p.mx[i]]);
   }
 }
 
@@ -352,7 +365,7 @@ void DrawTextPx(TBitmap& dst, const TRect& clip, int32_t x, int32_t y, const std
   if (a.left >= a.right || a.top >= a.bottom) return;
   const std::vector<int32_t> mx = MaskIndices(a.left - x, a.right - a.left, s);
   const std::vector<int32_t> my = MaskIndices(a.top - y, a.bottom - a.top, s);
-  const Placed placed{mask, mx, my, a};
+  const Placed placed{mask, mx, my, a, s.num == s.den};
   if (has_box)
     ComposeOnBox(dst, placed, ToRaw(fg), ToRaw(box));
   else

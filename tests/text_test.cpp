@@ -164,6 +164,37 @@ TEST_F(TextOut, HugeBannerIsQuickAndCoversTheSceneBelowItsTop) {
   EXPECT_EQ(Changed(scene, plat::clGray), (plat::TRect{0, 10, 400, 300}));
 }
 
+// Without a box the glyphs blend over the picture, and only inside the clip:
+// uncovered pixels keep the picture, fully covered ones take the colour.
+TEST(DrawTextPx, WithoutABoxBlendsOverThePictureInsideTheClip) {
+  const plat::FontStyle font{24, 72, false, false};
+  const std::string text = "GREAT 88";
+  TBitmap coverage(200, 40, plat::clBlack);
+  plat::DrawTextPx(coverage, {0, 0, 200, 40}, 5, 5, text, font, plat::clWhite, true, plat::clBlack);
+  const plat::TRect clip{20, 0, 60, 40};
+  TBitmap over(200, 40, plat::clGray);
+  plat::DrawTextPx(over, clip, 5, 5, text, font, plat::clWhite, false, plat::clRed);
+  int covered = 0, blended = 0;
+  for (int32_t y = 0; y < 40; ++y) {
+    for (int32_t x = 0; x < 200; ++x) {
+      const uint32_t a = coverage.Pixel(x, y) & 0xFF, got = over.Pixel(x, y) & 0xFF;
+      const bool in_clip = x >= clip.Left && x < clip.Right;
+      if (!in_clip || a == 0) {
+        ASSERT_EQ(over.Pixel(x, y), plat::clGray) << x << "," << y;
+      } else if (a == 255) {
+        ASSERT_EQ(over.Pixel(x, y), plat::clWhite) << x << "," << y;
+        ++covered;
+      } else {
+        const double want = 0x80 + (0xFF - 0x80) * a / 255.0;  // gray*(1-a) + white*a
+        ASSERT_NEAR(got, want, 1.0) << x << "," << y;
+        ++blended;
+      }
+    }
+  }
+  EXPECT_GT(covered, 0);
+  EXPECT_GT(blended, 0);
+}
+
 // Kanji drawn from the face itself, not its missing-glyph box: a face
 // without them draws every unknown character alike.
 TEST(Face, HasJapaneseGlyphs) {
