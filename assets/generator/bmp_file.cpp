@@ -1,4 +1,5 @@
 #include "bmp_file.h"
+#include "little_endian.h"
 
 #include <algorithm>
 #include <fstream>
@@ -7,15 +8,6 @@
 
 namespace gen {
 namespace {
-
-void Put16(Bytes& b, uint32_t v) {
-  b.push_back(v & 255);
-  b.push_back((v >> 8) & 255);
-}
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
 
 uint32_t RowBytes(int width, int bits) { return ((width * bits + 31) / 32) * 4; }
 

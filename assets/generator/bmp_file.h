@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "little_endian.h"
 #include "raster.h"
 
 namespace gen {
-
-using Bytes = std::vector<uint8_t>;
 
 Bytes EncodeBmp24(const Image& img);
 // `keep` colours (0xRRGGBB) enter the palette exactly: a sprite's background

@@ -1,4 +1,5 @@
 #include "wave_file.h"
+#include "little_endian.h"
 
 #include <cstdint>
 
@@ -7,14 +8,6 @@
 namespace gen {
 namespace {
 
-void Put16(Bytes& b, uint32_t v) {
-  b.push_back(v & 255);
-  b.push_back((v >> 8) & 255);
-}
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
 void Tag(Bytes& b, const char* t) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(t[i]));
 }
