@@ -98,6 +98,21 @@ void TBitmap::LoadFromMemory(const void* data, size_t size) {
   pixels_ = std::move(image.pixels);
 }
 
+void TBitmap::AddDamage(const TRect& r) {
+  const TRect c{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width_), std::min(r.Bottom, height_)};
+  if (c.Left >= c.Right || c.Top >= c.Bottom) return;
+  if (damage_.capacity() < kMaxDamage) damage_.reserve(kMaxDamage);
+  if (damage_.size() < kMaxDamage) {
+    damage_.push_back(c);
+    return;
+  }
+  TRect all = c;
+  for (const TRect& d : damage_)
+    all = {std::min(all.Left, d.Left), std::min(all.Top, d.Top), std::max(all.Right, d.Right),
+           std::max(all.Bottom, d.Bottom)};
+  damage_.assign(1, all);
+}
+
 TColor TBitmap::Pixel(int32_t x, int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return kNoPixel;
   return FromRaw(Row(y)[x]);

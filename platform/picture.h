@@ -80,9 +80,22 @@ class TBitmap {
 
   TCanvas& Canvas() { return canvas_; }
 
+  // The damage log: the rectangles written since the last ClearDamage, each
+  // clipped to the picture. Fill, SetPixel, SetSize, the loads, CopyRect,
+  // TextOut and CopyBatch add to it; code that writes through Row() adds
+  // what it wrote itself. The painter of the picture (the form) reads it to
+  // repaint and present only what changed. Past kMaxDamage rectangles the
+  // log folds into their bounding box, so it never allocates after the first
+  // few ticks.
+  static constexpr size_t kMaxDamage = 64;
+  void AddDamage(const TRect& r);
+  const std::vector<TRect>& Damage() const { return damage_; }
+  void ClearDamage() { damage_.clear(); }
+
  private:
   int32_t width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;
+  std::vector<TRect> damage_;
   TCanvas canvas_;
 };
 
