@@ -77,6 +77,7 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
   pixels_ = other.pixels_;
   canvas_.Font = other.canvas_.Font;
   canvas_.Brush = other.canvas_.Brush;
+  AddDamage({0, 0, width_, height_});
   return *this;
 }
 
@@ -84,6 +85,7 @@ void TBitmap::SetSize(int32_t width, int32_t height, TColor fill) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   pixels_.assign(static_cast<size_t>(width_) * height_, ToRaw(fill));
+  AddDamage({0, 0, width_, height_});
 }
 
 void TBitmap::LoadFromFile(const std::string& utf8_path) {
@@ -96,11 +98,13 @@ void TBitmap::LoadFromMemory(const void* data, size_t size) {
   width_ = image.width;
   height_ = image.height;
   pixels_ = std::move(image.pixels);
+  AddDamage({0, 0, width_, height_});
 }
 
 void TBitmap::AddDamage(const TRect& r) {
   const TRect c{std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, width_), std::min(r.Bottom, height_)};
   if (c.Left >= c.Right || c.Top >= c.Bottom) return;
+  ++writes_;
   if (damage_.capacity() < kMaxDamage) damage_.reserve(kMaxDamage);
   if (damage_.size() < kMaxDamage) {
     damage_.push_back(c);
@@ -121,6 +125,7 @@ TColor TBitmap::Pixel(int32_t x, int32_t y) const {
 void TBitmap::SetPixel(int32_t x, int32_t y, TColor c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   Row(y)[x] = ToRaw(c);
+  AddDamage({x, y, x + 1, y + 1});
 }
 
 void TBitmap::Fill(const TRect& r, TColor c) {
@@ -129,6 +134,7 @@ void TBitmap::Fill(const TRect& r, TColor c) {
   if (left >= right || top >= bottom) return;
   uint32_t raw = ToRaw(c);
   for (int32_t y = top; y < bottom; ++y) std::fill(Row(y) + left, Row(y) + right, raw);
+  AddDamage({left, top, right, bottom});
 }
 
 }  // namespace plat

@@ -91,11 +91,15 @@ class TBitmap {
   void AddDamage(const TRect& r);
   const std::vector<TRect>& Damage() const { return damage_; }
   void ClearDamage() { damage_.clear(); }
+  // Counts the writes ever logged, for a second reader that must not clear
+  // the log (the scene notices a new background by it).
+  uint64_t Writes() const { return writes_; }
 
  private:
   int32_t width_ = 0, height_ = 0;
   std::vector<uint32_t> pixels_;
   std::vector<TRect> damage_;
+  uint64_t writes_ = 0;
   TCanvas canvas_;
 };
 
