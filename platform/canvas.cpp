@@ -110,6 +110,8 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& src, const TRect& source) {
   if (cols.src.empty() || rows.src.empty()) return;
   const bool straight = IsStraightCopy(ax);
   const size_t w = cols.src.size();
+  to.AddDamage({cols.first, rows.first, cols.first + static_cast<int32_t>(w),
+                rows.first + static_cast<int32_t>(rows.src.size())});
   if (&from != &to && straight && IsStraightCopy(ay) && WholeRows(to, from, cols)) {
     std::memcpy(to.Row(rows.first), from.Row(rows.src.front()), w * rows.src.size() * sizeof(uint32_t));
     return;

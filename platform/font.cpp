@@ -363,6 +363,8 @@ void DrawTextPx(TBitmap& dst, const TRect& clip, int32_t x, int32_t y, const std
   const Area text{x, y, int64_t{x} + ScaleUp(mask.w, s), int64_t{y} + ScaleUp(mask.h, s)};
   const Area a = Clip(dst, clip, text);
   if (a.left >= a.right || a.top >= a.bottom) return;
+  dst.AddDamage({static_cast<int32_t>(a.left), static_cast<int32_t>(a.top), static_cast<int32_t>(a.right),
+                 static_cast<int32_t>(a.bottom)});
   const std::vector<int32_t> mx = MaskIndices(a.left - x, a.right - a.left, s);
   const std::vector<int32_t> my = MaskIndices(a.top - y, a.bottom - a.top, s);
   const Placed placed{mask, mx, my, a, s.num == s.den};

@@ -99,6 +99,35 @@ void TForm::PaintClient(TBitmap& client) {
   Paint(client, {0, 0, ClientWidth, ClientHeight});
 }
 
+bool TForm::PaintChanged(TBitmap& client, std::vector<TRect>& changed) {
+  changed.clear();
+  const bool whole = invalid_ || client.Width() != ClientWidth || client.Height() != ClientHeight;
+  invalid_ = false;
+  PaintClient(scratch_);
+  if (whole) {
+    client = scratch_;
+    if (!client.Empty()) changed.push_back({0, 0, ClientWidth, ClientHeight});
+    return !changed.empty();
+  }
+  // One rectangle per run of rows that differ, as wide as the form.
+  for (int32_t y = 0; y < ClientHeight;) {
+    auto differs = [&](int32_t row) {
+      return !std::equal(scratch_.Row(row), scratch_.Row(row) + ClientWidth, client.Row(row));
+    };
+    if (!differs(y)) {
+      ++y;
+      continue;
+    }
+    int32_t end = y + 1;
+    while (end < ClientHeight && differs(end)) ++end;
+    for (int32_t r = y; r < end; ++r) std::copy(scratch_.Row(r), scratch_.Row(r) + ClientWidth, client.Row(r));
+    changed.push_back({0, y, ClientWidth, end});
+    y = end;
+  }
+  client.ClearDamage();
+  return !changed.empty();
+}
+
 TBitmap TForm::Snapshot() {
   TBitmap b;
   PaintClient(b);

@@ -49,6 +49,13 @@ class TForm : public TWinControl {
 
   // Paints the whole client area.
   void PaintClient(TBitmap& client);
+  // Brings client up to date with what the form shows and lists, in changed
+  // (cleared first), the client rectangles that differ from the last call:
+  // all of it on the first call, after Invalidate or a size change. False
+  // when nothing changed, so that there is nothing to present. The window
+  // calls it after each clock period.
+  bool PaintChanged(TBitmap& client, std::vector<TRect>& changed);
+  void Invalidate() { invalid_ = true; }
   // A copy of the client area as it shows now.
   TBitmap Snapshot();
 
@@ -63,6 +70,8 @@ class TForm : public TWinControl {
   TControl* active_ = nullptr;
   TControl* mouse_target_ = nullptr;
   bool closed_ = false;
+  bool invalid_ = true;
+  TBitmap scratch_;
 };
 
 }  // namespace plat
