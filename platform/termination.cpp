@@ -42,6 +42,13 @@ void SetDisposition(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, nullptr);
 }
 
+// Started with a signal ignored (nohup, or as a background job of a script),
+// the program was asked not to be stopped by it.
+bool Ignored(int sig) {
+  struct sigaction old {};
+  return sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN;
+}
+
 // Xlib's default handler calls exit(), whose handlers would run SDL's
 // teardown on the dead connection and spin there.
 int OnDisplayLost(Display*) {
@@ -81,7 +88,8 @@ int OnDisplayLost(Display*) {
 
 void InstallTerminationHandling() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  for (int sig : kStopSignals) SetDisposition(sig, OnStopSignal);
+  for (int sig : kStopSignals)
+    if (!Ignored(sig)) SetDisposition(sig, OnStopSignal);
   SetDisposition(SIGPIPE, SIG_IGN);
   std::set_terminate(OnTerminate);
 }

@@ -11,7 +11,7 @@ namespace plat {
 // Called by the window backend once, before SDL starts. The program owns its
 // signals: SDL's own handlers are turned off, and the three stop signals only
 // set a flag that the event pump polls (a second one ends the program at
-// once). SIGPIPE is ignored, so that a write to a dead X connection comes back
+// once); one that was ignored when the program started (nohup) stays ignored. SIGPIPE is ignored, so that a write to a dead X connection comes back
 // as an error instead of killing the program without a word. An exception
 // that escapes everything prints its text and ends with status 1 instead of
 // abort().

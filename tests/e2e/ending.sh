@@ -39,13 +39,15 @@ listing() {  # $1 = folder
 
 # Starts the case's game from another current directory; sets GAME. The
 # arguments go to env (-u NAME, NAME=value); "ulimit=N" limits descriptors.
+# The stop signals start at their default actions: a background job of a
+# script would otherwise inherit SIGINT ignored.
 start_game() {  # $1 = folder, then env arguments
   local dir=$1 limit="" args=() a
   shift
   for a in "$@"; do
     if [[ $a == ulimit=* ]]; then limit=${a#ulimit=}; else args+=("$a"); fi
   done
-  (cd / && { [ -z "$limit" ] || ulimit -n "$limit"; } && exec env "${args[@]}" "$dir/hollowmere") \
+  (cd / && { [ -z "$limit" ] || ulimit -n "$limit"; } && exec env --default-signal=HUP,INT,TERM "${args[@]}" "$dir/hollowmere") \
     >"$dir.out" 2>"$dir.err" &
   GAME=$!
   e2e_track "$GAME"
@@ -145,6 +147,26 @@ signal_case() {  # $1 = state, $2 = signal
   echo "ok $name: ended $ELAPSED ms after the signal, status $STATUS"
 }
 
+# Started with SIGHUP ignored (nohup), the game outlives a hangup and still
+# ends on SIGTERM.
+nohup_case() {
+  local name=nohup t0
+  prepare "$name" title
+  e2e_start_xvfb "$DIR.x"
+  start_game "$DIR" --ignore-signal=HUP
+  reach title || { echo "FAIL $name: the game never reached the title: $(cat "$DIR.err")"; return; }
+  t0=$(now_ms)
+  kill -s HUP "$GAME"
+  await_end "$GAME" "$t0" 1000
+  [ -z "$STATUS" ] || { echo "FAIL $name: SIGHUP ended it (status $STATUS) though it was ignored"; return; }
+  t0=$(now_ms)
+  kill -s TERM "$GAME"
+  await_end "$GAME" "$t0" 3000
+  [ "$STATUS" = 143 ] && [ "$ELAPSED" -le 1000 ] ||
+    { echo "FAIL $name: SIGTERM after an ignored SIGHUP: status '$STATUS' after $ELAPSED ms"; return; }
+  echo "ok $name: ran on through SIGHUP, ended $ELAPSED ms after SIGTERM"
+}
+
 # The X server killed under the game: it ends within a second with one line
 # on stderr and a status other than 0, instead of spinning on.
 xserver_case() {  # $1 = state
@@ -190,7 +212,7 @@ CASES=()
 for state in title play end box; do
   for sig in TERM INT HUP; do CASES+=("signal_case $state $sig"); done
 done
-CASES+=("xserver_case title" "xserver_case box")
+CASES+=(nohup_case "xserver_case title" "xserver_case box")
 # name | what the message says | the environment
 REFUSALS=(
   "no-display|no display|-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER"
