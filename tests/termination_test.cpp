@@ -120,7 +120,8 @@ TEST_P(Termination, EndsAsExpected) {
   EXPECT_EQ(e.err, c.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, Termination, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+std::string CaseName(const testing::TestParamInfo<Case>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Endings, Termination, testing::ValuesIn(kCases), CaseName);
 
 }  // namespace
