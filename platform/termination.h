@@ -27,7 +27,9 @@ void WatchDisplayConnection();
 // a message box must not return into the handler that opened it, which
 // might go on to write a file. Nothing is saved; SDL is shut down, then the
 // process ends by the signal's own default action, so that the parent sees
-// which signal ended it (a shell reports 128 + the signal's number).
+// which signal ended it (a shell reports 128 + the signal's number). SDL's
+// wait for events does not return early for a signal, so the pump must wait
+// only a fraction of a second at a time (today at most 100 ms).
 void EndIfRequested();
 
 // The stop signal received so far, or 0.
