@@ -3,7 +3,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
+
+#include "platform/termination.h"
 
 namespace plat {
 namespace {
@@ -13,7 +16,11 @@ namespace {
 std::optional<std::string> Convert(const char* to, const char* from, std::string_view in,
                                    bool lenient) {
   iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert");
+  // Without the converter no text can be shown or typed: the program cannot
+  // run at all. This happens first while static texts are converted.
+  if (cd == reinterpret_cast<iconv_t>(-1))
+    FailToRun(std::string("cannot open the code page 932 converter (iconv ") + from + " to " + to +
+              "): " + std::strerror(errno));
   std::string out;
   char buf[256];
   char* src = const_cast<char*>(in.data());

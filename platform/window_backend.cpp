@@ -7,6 +7,8 @@
 #include "platform/form.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
+#include "platform/preflight.h"
+#include "platform/termination.h"
 #include "platform/text.h"
 #include "platform/timer.h"
 #include "platform/window_frame.h"
@@ -24,10 +26,13 @@ SDL_Surface* SurfaceFromBitmap(const TBitmap& b) {
 }  // namespace
 
 TApplication::Backend::Backend() {
+  InstallTerminationHandling();
+  CheckCanRun();
   // Software presenting: through software OpenGL the same frame costs 5-10x.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  CheckVideoStarted(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0);
+  WatchDisplayConnection();
   SDL_StopTextInput();
 }
 
@@ -42,7 +47,7 @@ void TApplication::Backend::OpenMainWindow(TForm& form) {
   main_form_ = &form;
   main_window_ = SDL_CreateWindow(Utf8(form.Caption).c_str(), form.ScreenLeft, form.ScreenTop,
                                   form.ClientWidth, form.ClientHeight, SDL_WINDOW_SHOWN);
-  if (!main_window_) return;
+  if (!main_window_) FailToRun(std::string("cannot open the window: ") + SDL_GetError());
   UseDialogFrame(main_window_);
   if (form.Icon && !form.Icon->Empty()) {
     if (SDL_Surface* icon = SurfaceFromBitmap(*form.Icon)) {
@@ -133,6 +138,7 @@ void TApplication::Backend::PumpOnce(TMessageBoxForm* modal) {
     HandleWindowEvent(&e, modal);
     while (SDL_PollEvent(&e)) HandleWindowEvent(&e, modal);
   }
+  EndIfRequested();
   // Typing (and the IME) only while an edit box has the focus.
   TForm* focus_form = modal ? static_cast<TForm*>(modal) : main_form_;
   bool want = focus_form && dynamic_cast<TEdit*>(focus_form->ActiveControl()) != nullptr;

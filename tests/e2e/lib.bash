@@ -1,31 +1,91 @@
 # Shared by the real-window runs: a private Xvfb display and a copy of the
 # game with its data folders in a temporary folder.
+#
+# Nothing outlives a run: every process started through here is recorded in
+# $E2E_DIR/pids and ended by e2e_teardown on every way out (success, fail,
+# a failed command under set -e, SIGTERM/SIGINT/SIGHUP from ctest or a
+# terminal), games before the X server. Should the script itself be killed
+# outright (SIGKILL), a watchdog ends what it recorded.
 set -euo pipefail
 
 e2e_setup() {  # $1 = built binary, $2 = source dir
   E2E_DIR=$(mktemp -d /tmp/hollowmere-e2e.XXXXXX)
+  : >"$E2E_DIR/pids"
+  trap e2e_teardown EXIT
+  trap 'exit 129' HUP
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
   cp "$1" "$E2E_DIR/hollowmere"
   cp -r "$2/cg" "$2/dat" "$E2E_DIR/"
-  exec 3> "$E2E_DIR/display"
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >"$E2E_DIR/xvfb.log" 2>&1 &
-  E2E_XVFB=$!
-  for _ in $(seq 50); do [ -s "$E2E_DIR/display" ] && break; sleep 0.1; done
-  export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
+  e2e_watchdog
+  e2e_start_xvfb "$E2E_DIR/x"
   unset SDL_VIDEODRIVER
   export SDL_AUDIODRIVER=dummy
-  trap e2e_teardown EXIT
+}
+
+# A private X server, numbered by itself (-displayfd), so runs can go in
+# parallel. Sets E2E_XVFB to its pid and exports DISPLAY.
+e2e_start_xvfb() {  # $1 = prefix of its files (display number, log)
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$1.display" >"$1.log" 2>&1 &
+  E2E_XVFB=$!
+  e2e_track "$E2E_XVFB"
+  for _ in $(seq 100); do [ -s "$1.display" ] && break; sleep 0.1; done
+  [ -s "$1.display" ] || fail "Xvfb did not start: $(cat "$1.log")"
+  export DISPLAY=":$(head -n1 "$1.display")"
+}
+
+# Records a background process of this run, to be ended by the teardown.
+e2e_track() {  # $1 = pid
+  echo "$1" >>"$E2E_DIR/pids"
+}
+
+# True while the process runs (a zombie waiting to be reaped has ended).
+e2e_alive() {  # $1 = pid
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [[ $state != Z* ]]
+}
+
+# Ends a process: SIGTERM, up to 2 s to go, then SIGKILL; reaped if ours.
+e2e_stop() {  # $1 = pid
+  local pid=$1
+  if e2e_alive "$pid"; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 20); do e2e_alive "$pid" || break; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  wait "$pid" 2>/dev/null || true
 }
 
 e2e_teardown() {
-  [ -n "${E2E_GAME:-}" ] && kill "$E2E_GAME" 2>/dev/null || true
-  kill "$E2E_XVFB" 2>/dev/null || true
+  trap - EXIT HUP INT TERM
+  [ -n "${E2E_DIR:-}" ] && [ -d "$E2E_DIR" ] || return 0
+  [ -n "${E2E_WATCHDOG:-}" ] && { kill "$E2E_WATCHDOG" 2>/dev/null || true; wait "$E2E_WATCHDOG" 2>/dev/null || true; }
+  # Newest first: the games, then the X server they draw on.
+  local pid
+  for pid in $(tac "$E2E_DIR/pids"); do e2e_stop "$pid"; done
   rm -rf "$E2E_DIR"
+}
+
+# A process of its own that outlives this script only to end what it
+# recorded, when the script is killed without a chance to clean up.
+e2e_watchdog() {
+  local script=$$ dir=$E2E_DIR
+  (
+    trap '' HUP INT
+    while kill -0 "$script" 2>/dev/null; do sleep 1; done
+    [ -d "$dir" ] || exit 0
+    while read -r pid; do kill -KILL "$pid" 2>/dev/null || true; done < <(tac "$dir/pids")
+    rm -rf "$dir"
+  ) </dev/null >/dev/null 2>&1 &
+  E2E_WATCHDOG=$!
 }
 
 e2e_start_game() {  # starts the game from another current directory
   (cd / && exec "$E2E_DIR/hollowmere") >"$E2E_DIR/game.log" 2>&1 &
   E2E_GAME=$!
-  E2E_WINDOW=$(xdotool search --sync --onlyvisible --name 'Quillonby' | head -n1)
+  e2e_track "$E2E_GAME"
+  E2E_WINDOW=$(timeout 10 xdotool search --sync --onlyvisible --name 'Quillonby' | head -n1) || true
+  [ -n "$E2E_WINDOW" ] || fail "no window: $(cat "$E2E_DIR/game.log")"
 }
 
 # The colour of a screen pixel as #RRGGBB, from a screenshot.
