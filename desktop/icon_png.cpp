@@ -2,7 +2,9 @@
 // theme. Each pixel becomes a SCALE x SCALE block, so the picture stays as
 // crisp as the window's own icon. The bytes depend on the BMP alone: an
 // indexed PNG with stored deflate blocks and no time or text chunks.
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
