@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/display_lost.h"
 #include "platform/form.h"
 #include "platform/keys.h"
 #include "platform/message_box.h"
@@ -42,6 +43,7 @@ TApplication::Backend::Backend() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   NameTheApplication();
   SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+  EndWhenDisplayCloses();
   SDL_StopTextInput();
 }
 
