@@ -1,8 +1,10 @@
-# The two commands of the README, and the benchmarks. Each does its own set-up.
-BUILD ?= build
-JOBS  ?= $(shell nproc)
+# The two commands of the README, installing, and the benchmarks. Each does
+# its own set-up.
+BUILD  ?= build
+JOBS   ?= $(shell nproc)
+PREFIX ?= $(HOME)/.local
 
-.PHONY: run test bench deps configure build clean
+.PHONY: run test bench install uninstall deps configure build clean
 
 deps:
 	@bash scripts/deps.sh
@@ -18,6 +20,12 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@cmake -DPREFIX="$(PREFIX)" -DMANIFEST="$(abspath $(BUILD))/install_manifest.txt" -P scripts/uninstall.cmake
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target hollowmere_bench hollowmere_probe

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <unordered_map>
 
+#include "platform/alsa_messages.h"
 #include "platform/errors.h"
 #include "platform/wave_file.h"
 
@@ -90,6 +92,16 @@ void AudioCallback(void* userdata, Uint8* stream, int len) {
   MixQueues(*static_cast<Queues*>(userdata), reinterpret_cast<int16_t*>(stream), len / 4);
 }
 
+// The one line a player without a sound card sees, once a run, with SDL's
+// reason (the audio library's own lines are silenced).
+void ReportSoundOff(const std::string& reason) {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  if (reason.empty()) std::fprintf(stderr, "hollowmere: no sound device, sound is off\n");
+  else std::fprintf(stderr, "hollowmere: no sound device, sound is off (%s)\n", reason.c_str());
+}
+
 // Holds the device lock, when there is a device, for as long as it lives.
 class QueueLock {
  public:
@@ -143,8 +155,10 @@ struct TWaveMix::Impl {
   }
 
   // The real device, else SDL's dummy driver (which pulls the callback in
-  // real time), else none. Failures are not reported: the game runs silent.
+  // real time), else none. Falling back says so in one line; the game runs
+  // silent. The dummy driver asked for by name is no failure.
   void OpenDevice() {
+    SilenceAlsaMessages();
     const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (initialised) {
       hold = AudioHold::SubSystem;
@@ -154,6 +168,7 @@ struct TWaveMix::Impl {
       const char* driver = SDL_GetCurrentAudioDriver();
       if (driver != nullptr && std::strcmp(driver, "dummy") == 0) return;
     }
+    ReportSoundOff(SDL_GetError());
     SDL_AudioQuit();
     if (SDL_AudioInit("dummy") != 0) return;
     if (!initialised) hold = AudioHold::Direct;

@@ -1,8 +1,8 @@
 // The sound mixer: our stand-in for the WaveMix pack's TWaveMix. Waves are
 // opened from PCM WAVE files, decoded and converted to the output format
 // once, and queued per channel; each starts when the one before it ended.
-// Output goes through SDL audio; with no sound device the mixer is silent
-// and nothing else changes. Called from the UI thread only; the audio
+// Output goes through SDL audio; with no sound device the mixer is silent,
+// says so in one line on stderr, and nothing else changes. Called from the UI thread only; the audio
 // callback shares only the queues, under the device lock.
 #pragma once
 

@@ -18,6 +18,19 @@ namespace {
 
 constexpr uint64_t kFrameMs = 16;
 
+// Task bars and switchers match a window to its menu entry by the window's
+// class (X11 WM_CLASS, the Wayland app id): desktop/hollowmere.desktop.in
+// names it in StartupWMClass. SDL would take the executable's file name,
+// which a renamed copy changes. A class set by the user still wins.
+constexpr const char* kWindowClass = "hollowmere";
+constexpr const char* kAppName = "Hollowmere";  // volume controls, screensaver inhibition
+
+void NameTheApplication() {
+  SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
+  SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
+  SDL_SetHint(SDL_HINT_APP_NAME, kAppName);
+}
+
 SDL_Surface* SurfaceFromBitmap(const TBitmap& b) {
   return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(b.Row(0)), b.Width(), b.Height(), 32,
                                             b.Width() * 4, SDL_PIXELFORMAT_RGB888);
@@ -31,6 +44,7 @@ TApplication::Backend::Backend() {
   // Software presenting: through software OpenGL the same frame costs 5-10x.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  NameTheApplication();
   CheckVideoStarted(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0);
   WatchDisplayConnection();
   SDL_StopTextInput();

@@ -10,6 +10,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb xdotool x11-utils imagemagick libxtst-dev
   sox
+  desktop-file-utils appstream
   clang libclang-rt-14-dev
 )
 

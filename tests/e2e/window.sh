@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The game starts in a real window: its caption, place and size, and the
-# background and the status labels where the window puts them.
+# The game starts in a real window: its caption, place and size, its class
+# for the task bar, and the background and the status labels where the
+# window puts them.
 source "$(dirname "$0")/lib.bash"
 e2e_setup "$1" "$2"
 e2e_start_game
@@ -17,6 +18,12 @@ props=$(xprop -id "$E2E_WINDOW" _MOTIF_WM_HINTS WM_NORMAL_HINTS)
 echo "$props" | grep -q '_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x24, 0x1a' || fail "frame hints: $props"
 echo "$props" | grep -q 'minimum size: 398 by 358' || fail "minimum size: $props"
 echo "$props" | grep -q 'maximum size: 398 by 358' || fail "maximum size: $props"
+
+# Task bars find the menu entry (and its name and icon) by the window class.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$2/desktop/hollowmere.desktop.in")
+[ -n "$wm_class" ] || fail "the menu entry names no StartupWMClass"
+class=$(xprop -id "$E2E_WINDOW" WM_CLASS)
+[ "$class" = "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ] || fail "window class: $class"
 
 shot="$E2E_DIR/shot.png"
 import -window root "$shot"
