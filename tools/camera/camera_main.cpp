@@ -40,9 +40,9 @@ struct Step {
 // pictures do not depend on how the scene's ticks fall against it. Then the
 // clock runs one second per tick to the end, with one more right answer.
 constexpr Step kSteps[] = {
-    {8, Act::Shot, "title"}, {10, Act::Enter},       {22, Act::Wrong},        {28, Act::Right},
-    {34, Act::Right},        {40, Act::Right},       {46, Act::Wrong},        {57, Act::Shot, "play"},
-    {62, Act::RunClock},     {62, Act::Right},       {0, Act::ShotAtEnd, "end"},
+    {8, Act::Shot, "title"}, {10, Act::Enter}, {22, Act::Wrong},           {28, Act::Right},
+    {34, Act::Right},        {40, Act::Right}, {46, Act::Wrong},           {57, Act::Shot, "play"},
+    {62, Act::RunClock},     {62, Act::Right}, {0, Act::ShotAtEnd, "end"},
 };
 
 // The digits of n on the keypad, then Enter: the way a player answers.
@@ -83,10 +83,18 @@ class Camera {
   bool Do(const Step& s) {
     const int64_t sum = int64_t{f_.num_a} + f_.num_b;
     switch (s.act) {
-      case Act::Enter: f_.KeyDown(plat::vk::Return); break;
-      case Act::Right: TypeAnswer(f_, sum); break;
-      case Act::Wrong: TypeAnswer(f_, sum + 1); break;
-      case Act::RunClock: clock_runs_ = true; break;
+      case Act::Enter:
+        f_.KeyDown(plat::vk::Return);
+        break;
+      case Act::Right:
+        TypeAnswer(f_, sum);
+        break;
+      case Act::Wrong:
+        TypeAnswer(f_, sum + 1);
+        break;
+      case Act::RunClock:
+        clock_runs_ = true;
+        break;
       case Act::Shot:
       case Act::ShotAtEnd:
         waiting_ = true;
