@@ -3,10 +3,11 @@
 # under Xvfb, driven tick by tick by hollowmere_camera (a seeded generator,
 # keys at fixed scene ticks), each picture taken from the X server while the
 # game holds still. The same bytes each run.
-#   scripts/screenshots.sh [BUILD_DIR]
+#   scripts/screenshots.sh [BUILD_DIR [OUT_DIR]]   (OUT_DIR: docs/ by default)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
+out="${2:-$root/docs}"
 seed=${HOLLOWMERE_SHOT_SEED:-7}
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null && command -v convert >/dev/null ||
   bash "$root/scripts/deps.sh"
@@ -31,8 +32,8 @@ for name in title play end; do
   import -window "$window" "$work/$name.png"
   touch "$work/shots/$name.taken"
   # No time stamps or other chunks that change from run to run.
-  convert "$work/$name.png" -strip -define png:exclude-chunks=date,time "$root/docs/$name.png"
-  echo "docs/$name.png  $(sha256sum < "$root/docs/$name.png" | cut -c1-16)  (scene tick $(cat "$work/shots/$name.ready"))"
+  convert "$work/$name.png" -strip -define png:exclude-chunks=date,time "$out/$name.png"
+  echo "$name.png  $(sha256sum < "$out/$name.png" | cut -c1-16)  (scene tick $(cat "$work/shots/$name.ready"))"
 done
 wait "$E2E_GAME" || fail "the camera ended with status $?"
 E2E_GAME=
