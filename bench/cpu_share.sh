@@ -75,6 +75,7 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" '
     return k % 2 ? b[(k + 1) / 2] : (b[k / 2] + b[k / 2 + 1]) / 2
   }
   BEGIN { printf "%d rounds, %d s windows after a warm-up; %% of one core\n", n, w
+          printf "busy: one answer (keypad digits, then Enter) every 0.6 s, mostly wrong, some right\n"
           printf "%-7s %10s %10s %10s %10s %10s %10s\n", "round", "title", "title X", "title sum", "busy", "busy X", "busy sum" }
   { tg[NR] = $2; tx[NR] = $3; ts[NR] = $2 + $3; bg[NR] = $4; bx[NR] = $5; bs[NR] = $4 + $5
     printf "%-7s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f\n", $1, $2, $3, $2 + $3, $4, $5, $4 + $5 }
