@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The figures of the README: the benchmarks (median and p99 over
-# repetitions), then the whole game for 10 s at the title under Xvfb.
+# The figures of the README in one run: the benchmarks (median and p99 over
+# repetitions), the whole game for 10 s at the title under Xvfb (timer
+# rates, frames, first frame, memory), then the CPU share of the game and of
+# the X server at the title and during a busy game, in rounds.
 #   bench/run.sh BUILD_DIR
 set -euo pipefail
 build=${1:-build}
@@ -9,8 +11,14 @@ build=${1:-build}
 exec 3> /tmp/hollowmere-probe-display.$$
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -f /tmp/hollowmere-probe-display.$$' EXIT
+trap 'kill $xvfb 2>/dev/null || true; rm -f /tmp/hollowmere-probe-display.$$' EXIT
 for _ in $(seq 50); do [ -s /tmp/hollowmere-probe-display.$$ ] && break; sleep 0.1; done
 echo
 echo "== The game for 10 s at the title in a real window (Xvfb, dummy audio)"
 DISPLAY=":$(head -n1 /tmp/hollowmere-probe-display.$$)" SDL_AUDIODRIVER=dummy "$build/bench/hollowmere_probe" 10
+kill $xvfb 2>/dev/null || true
+
+echo
+echo "== CPU of the game and of the X server, title and busy game in turn (Xvfb, dummy audio)"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
+bash "$(dirname "$0")/cpu_share.sh" "$build/hollowmere" "$(cd "$(dirname "$0")/.." && pwd)" 3 10
