@@ -34,23 +34,34 @@ void DirtyRects::Add(const TRect& r) {
   TRect c{std::max(r.Left, bounds_.Left), std::max(r.Top, bounds_.Top), std::min(r.Right, bounds_.Right),
           std::min(r.Bottom, bounds_.Bottom)};
   if (c.Left >= c.Right || c.Top >= c.Bottom) return;
-  // A joined rectangle may now reach others: look again from the start.
-  for (size_t i = 0; i < rects_.size();) {
-    if (!WorthJoining(rects_[i], c)) {
-      ++i;
-      continue;
+  for (;;) {
+    // A joined rectangle may now reach others: look again from the start.
+    for (size_t i = 0; i < rects_.size();) {
+      if (!WorthJoining(rects_[i], c)) {
+        ++i;
+        continue;
+      }
+      c = Union(rects_[i], c);
+      Remove(i);
+      i = 0;
     }
-    c = Union(rects_[i], c);
-    rects_[i] = rects_.back();
-    rects_.pop_back();
-    i = 0;
+    if (rects_.size() < kMaxRects) break;
+    // Full: joined with the one it adds the fewest pixels to.
+    size_t best = 0;
+    int64_t best_cost = INT64_MAX;
+    for (size_t i = 0; i < rects_.size(); ++i) {
+      const int64_t cost = Area(Union(rects_[i], c)) - Area(rects_[i]);
+      if (cost < best_cost) best = i, best_cost = cost;
+    }
+    c = Union(rects_[best], c);
+    Remove(best);
   }
-  if (rects_.size() < kMaxRects) {
-    rects_.push_back(c);
-    return;
-  }
-  for (const TRect& d : rects_) c = Union(c, d);
-  rects_.assign(1, c);
+  rects_.push_back(c);
+}
+
+void DirtyRects::Remove(size_t i) {
+  rects_[i] = rects_.back();
+  rects_.pop_back();
 }
 
 }  // namespace plat

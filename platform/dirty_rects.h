@@ -1,8 +1,8 @@
 // The client rectangles the form must repaint after a clock period: a short
 // list, clipped to the client area. A rectangle joins one it overlaps or
 // touches when their bounding box costs no more pixels than the two apart
-// (a sprite's old and new place become one); past kMaxRects the list folds
-// into its bounding box. Filled by the controls' CollectChanges, read by
+// (a sprite's old and new place become one); past kMaxRects a rectangle
+// joins the one it adds the fewest pixels to. Filled by the controls' CollectChanges, read by
 // TForm::PaintChanged. Allocates only on its first use.
 #pragma once
 
@@ -24,6 +24,7 @@ class DirtyRects {
   bool Empty() const { return rects_.empty(); }
 
  private:
+  void Remove(size_t i);
   TRect bounds_;
   std::vector<TRect> rects_;
 };

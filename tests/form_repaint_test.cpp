@@ -43,6 +43,11 @@ std::vector<TRect> Columns(int n) {
   return v;
 }
 
+std::vector<TRect> Plus(std::vector<TRect> v, const TRect& r) {
+  v.push_back(r);
+  return v;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DirtyList,
     ::testing::Values(
@@ -58,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, 0, 10, 10}, {390, 290, 400, 300}}},
         DirtyCase{"empty and outside", {{5, 5, 5, 10}, {10, 10, 0, 0}, {400, 0, 410, 10}}, {}},
         DirtyCase{"sixteen stay", Columns(16), Columns(16)},
-        DirtyCase{"the seventeenth folds them all", Columns(17), {{0, 10, 330, 36}}}));
+        DirtyCase{"the seventeenth joins its nearest", Columns(17), Plus(Columns(15), {300, 25, 330, 36})}));
 
 // ---- The repaint of the game's form ------------------------------------------
 
