@@ -20,6 +20,12 @@ bool Take(T& painted, const T& now) {
   return true;
 }
 
+// Takes every field (all arguments are evaluated), true if any differed.
+template <typename... Changed>
+bool Any(Changed... changed) {
+  return (changed || ...);
+}
+
 }  // namespace
 
 void TControl::CollectChanges(DirtyRects& dirty) {
@@ -47,10 +53,9 @@ void TWinControl::CollectChanges(DirtyRects& dirty) {
 // ---- TLabel ----------------------------------------------------------------
 
 bool TLabel::TakeLook(Look& look) const {
-  // | rather than ||: every field is brought up to date.
-  return Take(look.caption, Caption) | Take(look.width, Width) | Take(look.height, Height) |
-         Take(look.font, Font) | Take(look.color, Color) | Take(look.transparent, Transparent) |
-         Take(look.alignment, Alignment) | Take(look.layout, Layout);
+  return Any(Take(look.caption, Caption), Take(look.width, Width), Take(look.height, Height),
+             Take(look.font, Font), Take(look.color, Color), Take(look.transparent, Transparent),
+             Take(look.alignment, Alignment), Take(look.layout, Layout));
 }
 
 void TLabel::CollectChanges(DirtyRects& dirty) {
@@ -64,7 +69,7 @@ bool TLabel::TakeLookChange() { return TakeLook(painted_look_); }
 // ---- TImage ----------------------------------------------------------------
 
 bool TImage::TakeLookChange() {
-  return Take(painted_width_, Picture.Width()) | Take(painted_height_, Picture.Height());
+  return Any(Take(painted_width_, Picture.Width()), Take(painted_height_, Picture.Height()));
 }
 
 void TImage::TakeContentDamage(DirtyRects* dirty) {
@@ -83,18 +88,18 @@ void TImage::TakeContentDamage(DirtyRects* dirty) {
 // ---- Windowed controls -------------------------------------------------------
 
 bool TGroupBox::TakeLookChange() {
-  return Take(painted_.caption, Caption) | Take(painted_.font, Font) | Take(painted_.color, Color);
+  return Any(Take(painted_.caption, Caption), Take(painted_.font, Font), Take(painted_.color, Color));
 }
 
 bool TEdit::TakeLookChange() {
   ClampCaret();
-  return Take(painted_.text, Text) | Take(painted_.caret, caret_) | Take(painted_.focused, Focused()) |
-         Take(painted_.font, Font);
+  return Any(Take(painted_.text, Text), Take(painted_.caret, caret_), Take(painted_.focused, Focused()),
+             Take(painted_.font, Font));
 }
 
 bool TButton::TakeLookChange() {
-  return Take(painted_.caption, Caption) | Take(painted_.pressed, pressed_) |
-         Take(painted_.focused, Focused()) | Take(painted_.font, Font);
+  return Any(Take(painted_.caption, Caption), Take(painted_.pressed, pressed_),
+             Take(painted_.focused, Focused()), Take(painted_.font, Font));
 }
 
 }  // namespace plat
