@@ -105,7 +105,9 @@ bool TForm::PaintChanged(TBitmap& client, std::vector<TRect>& changed) {
   const TRect all{0, 0, ClientWidth, ClientHeight};
   const bool whole = invalid_ || client.Width() != ClientWidth || client.Height() != ClientHeight ||
                      Color != painted_color_;
-  invalid_ = false;
+  // Until this call has painted, the next one paints everything: a text
+  // that failed to draw must not leave a stale rectangle behind.
+  invalid_ = true;
   painted_color_ = Color;
   // Taken even for a whole repaint, so that the next call starts from it.
   dirty_.Reset(all);
@@ -117,6 +119,7 @@ bool TForm::PaintChanged(TBitmap& client, std::vector<TRect>& changed) {
     for (const TRect& r : dirty_.Rects()) Paint(client, r);
     changed.assign(dirty_.Rects().begin(), dirty_.Rects().end());
   }
+  invalid_ = false;
   client.ClearDamage();
   if (VerifyRepaint()) {
     PaintClient(verify_full_);
