@@ -71,6 +71,8 @@ class TControl {
   TRect ClientRect() const;
   // Whether what the control paints inside its rectangle (text, colours,
   // focus...) changed since the previous call; remembers the new look.
+  // Everything Paint reads belongs in it (an edit's scroll offset too), or
+  // a change shows only when something else repaints the control.
   virtual bool TakeLookChange() { return false; }
   // Adds the client rectangles written since the previous call by drawing
   // that is no part of the look (a picture's damage log), or only forgets
