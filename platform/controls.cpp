@@ -27,6 +27,19 @@ void Frame(TBitmap& client, const TRect& r, const TRect& clip, TColor tl, TColor
   FillClipped(client, {r.Right - 1, r.Top, r.Right, r.Bottom}, clip, br);
 }
 
+// What CopyRect draws for an unscaled copy of dest's size from (sx, sy) of
+// from, without its per-call lookup tables: the form repaints through this
+// every clock period.
+void CopyStraight(TBitmap& to, const TRect& dest, const TBitmap& from, int32_t sx, int32_t sy) {
+  TRect d = Intersect(dest, {0, 0, to.Width(), to.Height()});
+  d = Intersect(d, {dest.Left - sx, dest.Top - sy, dest.Left - sx + from.Width(), dest.Top - sy + from.Height()});
+  if (IsEmpty(d)) return;
+  const int32_t dx = sx - dest.Left, dy = sy - dest.Top;
+  for (int32_t y = d.Top; y < d.Bottom; ++y)
+    std::copy_n(from.Row(y + dy) + d.Left + dx, d.Right - d.Left, to.Row(y) + d.Left);
+  to.AddDamage(d);
+}
+
 constexpr TColor kHighlight = 0xFFFFFF, kShadow = 0x808080, kDarkShadow = 0x404040;
 
 }  // namespace
@@ -91,8 +104,9 @@ TControl* TWinControl::ControlAt(int32_t x, int32_t y) {
 
 // ---- TLabel ----------------------------------------------------------------
 
-TLabel::Look TLabel::CurrentLook() const {
-  return {Caption, Height, Width, Font.Height, Font.Color, Color, Font.Bold, Font.Italic, Alignment, Layout};
+void TLabel::FitCaption() {
+  Width = TextWidthPx(Caption, Font.Style());
+  Height = TextHeightPx(Caption, Font.Style());
 }
 
 // The caption inside rect, aligned as set, drawn only within clip.
@@ -108,10 +122,7 @@ void TLabel::PaintText(TBitmap& target, const TRect& rect, const TRect& clip) {
 }
 
 void TLabel::Paint(TBitmap& client, const TRect& clip) {
-  if (AutoSize) {
-    Width = TextWidthPx(Caption, Font.Style());
-    Height = TextHeightPx(Caption, Font.Style());
-  }
+  if (AutoSize) FitCaption();
   TRect r = ClientRect();
   TRect inner = Intersect(r, clip);
   if (IsEmpty(inner)) return;
@@ -119,14 +130,11 @@ void TLabel::Paint(TBitmap& client, const TRect& clip) {
     PaintText(client, r, inner);
     return;
   }
-  Look look = CurrentLook();
-  if (!(look == cached_look_) || cached_.Width() != Width || cached_.Height() != Height) {
+  if (TakeLook(cached_look_) || cached_.Width() != Width || cached_.Height() != Height) {
     cached_.SetSize(Width, Height, Color);
     PaintText(cached_, {0, 0, Width, Height}, {0, 0, Width, Height});
-    cached_look_ = std::move(look);
   }
-  client.Canvas().CopyRect(inner, cached_.Canvas(),
-                           {inner.Left - r.Left, inner.Top - r.Top, inner.Right - r.Left, inner.Bottom - r.Top});
+  CopyStraight(client, inner, cached_, inner.Left - r.Left, inner.Top - r.Top);
 }
 
 // ---- TImage ----------------------------------------------------------------
@@ -134,9 +142,7 @@ void TLabel::Paint(TBitmap& client, const TRect& clip) {
 void TImage::Paint(TBitmap& client, const TRect& clip) {
   TRect r = Intersect(ClientRect(), clip);
   if (IsEmpty(r) || Picture.Empty()) return;
-  client.Canvas().CopyRect(r, Picture.Canvas(),
-                           {r.Left - ClientLeft(), r.Top - ClientTop(), r.Right - ClientLeft(),
-                            r.Bottom - ClientTop()});
+  CopyStraight(client, r, Picture, r.Left - ClientLeft(), r.Top - ClientTop());
 }
 
 // ---- TGroupBox -------------------------------------------------------------
@@ -256,12 +262,7 @@ void TButton::Paint(TBitmap& client, const TRect& clip) {
   TRect inner = Intersect(r, clip);
   if (IsEmpty(inner)) return;
   client.Fill(inner, clBtnFace);
-  bool focused = false;
-  {
-    const TControl* c = this;
-    while (c->Parent()) c = c->Parent();
-    focused = static_cast<const TForm*>(c)->ActiveControl() == this;
-  }
+  const bool focused = Focused();
   if (pressed_) {
     Frame(client, r, inner, kDarkShadow, kHighlight);
   } else {
@@ -274,6 +275,12 @@ void TButton::Paint(TBitmap& client, const TRect& clip) {
   int32_t shift = pressed_ ? 1 : 0;
   DrawTextPx(client, inner, r.Left + (Width - tw) / 2 + shift, r.Top + (Height - th) / 2 + shift,
              Caption, style, Font.Color, false, 0);
+}
+
+bool TButton::Focused() const {
+  const TControl* c = this;
+  while (c->Parent()) c = c->Parent();
+  return static_cast<const TForm*>(c)->ActiveControl() == this;
 }
 
 void TButton::DoMouseDown(int32_t, int32_t) { pressed_ = true; }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dirty_rects.h"
 #include "platform/font.h"
 #include "platform/picture.h"
 #include "platform/types.h"
@@ -23,6 +24,7 @@ struct TControlFont {
   TColor Color = clBlack;
   bool Bold = false, Italic = false;
   FontStyle Style() const { return {Height, 72, Bold, Italic}; }
+  friend bool operator==(const TControlFont&, const TControlFont&) = default;
 };
 
 class TControl {
@@ -58,12 +60,30 @@ class TControl {
   virtual void DoKeyDown(uint16_t vk);
   virtual void DoTextInput(const std::string& utf8);
 
+  // Change tracking, for the form's partial repaint (control_changes.cpp).
+  // Adds to dirty the client rectangles whose pixels may differ from what
+  // the control painted at the previous call, and remembers what it shows
+  // now as painted. TForm::PaintChanged calls it for each child after each
+  // clock period, then repaints what was added.
+  virtual void CollectChanges(DirtyRects& dirty);
+
  protected:
   TRect ClientRect() const;
+  // Whether what the control paints inside its rectangle (text, colours,
+  // focus...) changed since the previous call; remembers the new look.
+  // Everything Paint reads belongs in it (an edit's scroll offset too), or
+  // a change shows only when something else repaints the control.
+  virtual bool TakeLookChange() { return false; }
+  // Adds the client rectangles written since the previous call by drawing
+  // that is no part of the look (a picture's damage log), or only forgets
+  // them when dirty is null.
+  virtual void TakeContentDamage(DirtyRects*) {}
 
  private:
   TWinControl* parent_;
   std::string name_;
+  TRect painted_rect_;  // client rectangle at the previous CollectChanges
+  bool painted_showing_ = false;
 };
 
 // A control that holds children.
@@ -78,6 +98,8 @@ class TWinControl : public TControl {
   void PaintChildren(TBitmap& client, const TRect& clip);
   // The topmost showing control at a client point (this one if no child).
   TControl* ControlAt(int32_t x, int32_t y);
+  // Its own changes, then its children's.
+  void CollectChanges(DirtyRects& dirty) override;
 
  private:
   std::vector<TControl*> children_;
@@ -98,22 +120,31 @@ class TLabel : public TControl {
   TTextLayout Layout = TTextLayout::Top;
   bool Opaque() const override { return !Transparent; }
   void Paint(TBitmap& client, const TRect& clip) override;
+  // Fits the size to the caption first when AutoSize is on.
+  void CollectChanges(DirtyRects& dirty) override;
+
+ protected:
+  bool TakeLookChange() override;
 
  private:
-  // What an opaque label last painted, reused while nothing about it changes:
-  // the status lines are repainted every frame with the same text.
+  // What the label looks like, as last painted: once for the picture of an
+  // opaque label, reused while nothing about it changes (the status lines
+  // are set every tick to the same text), once for change tracking.
   struct Look {
     std::string caption;
-    int32_t height = 0, width = 0, font_height = 0;
-    TColor font_color = 0, color = 0;
-    bool bold = false, italic = false;
+    int32_t height = -1, width = -1;
+    TControlFont font;
+    TColor color = 0;
+    bool transparent = false;
     TAlignment alignment = TAlignment::Left;
     TTextLayout layout = TTextLayout::Top;
-    friend bool operator==(const Look&, const Look&) = default;
   };
-  Look CurrentLook() const;
+  // Updates look to the label's present one (without allocating once the
+  // caption's storage is large enough); true when anything differed.
+  bool TakeLook(Look& look) const;
+  void FitCaption();
   void PaintText(TBitmap& target, const TRect& rect, const TRect& clip);
-  Look cached_look_;
+  Look cached_look_, painted_look_;
   TBitmap cached_;
 };
 
@@ -124,6 +155,15 @@ class TImage : public TControl {
   TCanvas& Canvas() { return Picture.Canvas(); }
   bool Opaque() const override { return Picture.Width() >= Width && Picture.Height() >= Height; }
   void Paint(TBitmap& client, const TRect& clip) override;
+
+ protected:
+  // The picture's size; its writes come from its damage log, which the
+  // form, as the picture's painter, clears.
+  bool TakeLookChange() override;
+  void TakeContentDamage(DirtyRects* dirty) override;
+
+ private:
+  int32_t painted_width_ = -1, painted_height_ = -1;
 };
 
 // A group box: a flat frame with its caption in the top edge.
@@ -134,6 +174,16 @@ class TGroupBox : public TWinControl {
   TControlFont Font;
   TColor Color = clBtnFace;
   void Paint(TBitmap& client, const TRect& clip) override;
+
+ protected:
+  bool TakeLookChange() override;
+
+ private:
+  struct Look {
+    std::string caption;
+    TControlFont font;
+    TColor color = 0;
+  } painted_;
 };
 
 // A one-line edit box. MaxLength counts CP932 bytes (0: no limit); control
@@ -151,9 +201,18 @@ class TEdit : public TWinControl {
   bool Focused() const;
   size_t CaretPos() const { return caret_; }
 
+ protected:
+  bool TakeLookChange() override;
+
  private:
   void ClampCaret();
   size_t caret_ = SIZE_MAX;  // a byte offset at a character boundary; end by default
+  struct Look {
+    std::string text;
+    size_t caret = 0;
+    bool focused = false;
+    TControlFont font;
+  } painted_;
 };
 
 class TButton : public TWinControl {
@@ -169,8 +228,17 @@ class TButton : public TWinControl {
   void DoKeyDown(uint16_t vk) override;
   void Click();
 
+ protected:
+  bool TakeLookChange() override;
+
  private:
+  bool Focused() const;
   bool pressed_ = false;
+  struct Look {
+    std::string caption;
+    bool pressed = false, focused = false;
+    TControlFont font;
+  } painted_;
 };
 
 }  // namespace plat

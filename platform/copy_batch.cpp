@@ -72,8 +72,11 @@ void CopyBatch::Copy(const plat::TRect& dest, const plat::TBitmap& src, const pl
 }
 
 void CopyBatch::Flush() {
-  if (count_ > 0)
+  if (count_ > 0) {
     for (int32_t y = 0; y < target_->Height(); ++y) PaintRow(y);
+    // Written row by row, past the picture's own logging: the form repaints from this.
+    target_->AddDamage({0, 0, target_->Width(), target_->Height()});
+  }
   count_ = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/application.h"
+#include "platform/verify.h"
 
 namespace plat {
 
@@ -72,19 +73,18 @@ void TForm::Paint(TBitmap& client, const TRect& clip) {
 }
 
 // The form's colour only where no opaque child paints over it: most of the
-// client area is the scene and the status labels, repainted every frame.
+// client area is the scene and the status labels.
 void TForm::FillUncovered(TBitmap& client, const TRect& clip) {
-  std::vector<TRect> cover;
+  cover_.clear();
   for (TControl* c : Children())
-    if (c->Visible && c->Opaque()) cover.push_back({c->Left, c->Top, c->Left + c->Width, c->Top + c->Height});
-  std::vector<std::pair<int32_t, int32_t>> spans;
+    if (c->Visible && c->Opaque()) cover_.push_back({c->Left, c->Top, c->Left + c->Width, c->Top + c->Height});
   for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
-    spans.clear();
-    for (const TRect& r : cover)
-      if (y >= r.Top && y < r.Bottom) spans.emplace_back(r.Left, r.Right);
-    std::sort(spans.begin(), spans.end());
+    spans_.clear();
+    for (const TRect& r : cover_)
+      if (y >= r.Top && y < r.Bottom) spans_.emplace_back(r.Left, r.Right);
+    std::sort(spans_.begin(), spans_.end());
     int32_t x = clip.Left;
-    for (auto [l, r] : spans) {
+    for (auto [l, r] : spans_) {
       if (l > x) client.Fill({x, y, std::min(l, clip.Right), y + 1}, Color);
       x = std::max(x, r);
       if (x >= clip.Right) break;
@@ -101,30 +101,30 @@ void TForm::PaintClient(TBitmap& client) {
 
 bool TForm::PaintChanged(TBitmap& client, std::vector<TRect>& changed) {
   changed.clear();
-  const bool whole = invalid_ || client.Width() != ClientWidth || client.Height() != ClientHeight;
-  invalid_ = false;
-  PaintClient(scratch_);
+  if (changed.capacity() < DirtyRects::kMaxRects) changed.reserve(DirtyRects::kMaxRects);
+  const TRect all{0, 0, ClientWidth, ClientHeight};
+  const bool whole = invalid_ || client.Width() != ClientWidth || client.Height() != ClientHeight ||
+                     Color != painted_color_;
+  // Until this call has painted, the next one paints everything: a text
+  // that failed to draw must not leave a stale rectangle behind.
+  invalid_ = true;
+  painted_color_ = Color;
+  // Taken even for a whole repaint, so that the next call starts from it.
+  dirty_.Reset(all);
+  for (TControl* c : Children()) c->CollectChanges(dirty_);
   if (whole) {
-    client = scratch_;
-    if (!client.Empty()) changed.push_back({0, 0, ClientWidth, ClientHeight});
-    return !changed.empty();
+    PaintClient(client);
+    if (!client.Empty()) changed.push_back(all);
+  } else {
+    for (const TRect& r : dirty_.Rects()) Paint(client, r);
+    changed.assign(dirty_.Rects().begin(), dirty_.Rects().end());
   }
-  // One rectangle per run of rows that differ, as wide as the form.
-  for (int32_t y = 0; y < ClientHeight;) {
-    auto differs = [&](int32_t row) {
-      return !std::equal(scratch_.Row(row), scratch_.Row(row) + ClientWidth, client.Row(row));
-    };
-    if (!differs(y)) {
-      ++y;
-      continue;
-    }
-    int32_t end = y + 1;
-    while (end < ClientHeight && differs(end)) ++end;
-    for (int32_t r = y; r < end; ++r) std::copy(scratch_.Row(r), scratch_.Row(r) + ClientWidth, client.Row(r));
-    changed.push_back({0, y, ClientWidth, end});
-    y = end;
-  }
+  invalid_ = false;
   client.ClearDamage();
+  if (VerifyRepaint()) {
+    PaintClient(verify_full_);
+    CheckSameAsFull("form", client, verify_full_);
+  }
   return !changed.empty();
 }
 

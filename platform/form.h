@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/controls.h"
@@ -51,9 +52,13 @@ class TForm : public TWinControl {
   void PaintClient(TBitmap& client);
   // Brings client up to date with what the form shows and lists, in changed
   // (cleared first), the client rectangles that differ from the last call:
-  // all of it on the first call, after Invalidate or a size change. False
-  // when nothing changed, so that there is nothing to present. The window
-  // calls it after each clock period.
+  // all of it on the first call, after Invalidate, a size or colour change.
+  // Only the controls whose bounds, visibility, look or picture changed
+  // are repainted (with everything above and below them in those
+  // rectangles). False when nothing changed, so that there is nothing to
+  // present. The window calls it after each clock period; client must hold
+  // what the previous call left there. With VerifyRepaint() on, the result
+  // is checked against a full repaint.
   bool PaintChanged(TBitmap& client, std::vector<TRect>& changed);
   void Invalidate() { invalid_ = true; }
   // A copy of the client area as it shows now.
@@ -71,7 +76,12 @@ class TForm : public TWinControl {
   TControl* mouse_target_ = nullptr;
   bool closed_ = false;
   bool invalid_ = true;
-  TBitmap scratch_;
+  TColor painted_color_ = clBtnFace;
+  // Kept between calls so that a repaint allocates nothing.
+  DirtyRects dirty_;
+  std::vector<TRect> cover_;
+  std::vector<std::pair<int32_t, int32_t>> spans_;
+  TBitmap verify_full_;
 };
 
 }  // namespace plat

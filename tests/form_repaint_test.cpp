@@ -1,0 +1,304 @@
+// The form's partial repaint: after every clock period and every input it
+// leaves the client picture a full repaint would give (the repaint check is
+// on and compares), lists every rectangle it changed, and allocates nothing
+// while only the scene moves. Also the list of rectangles it keeps.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/application.h"
+#include "platform/dirty_rects.h"
+#include "platform/verify.h"
+#include "tests/allocation_count.h"
+#include "tests/fixture.h"
+
+namespace {
+
+using plat::TRect;
+
+// ---- The rectangle list ------------------------------------------------------
+
+struct DirtyCase {
+  const char* what;
+  std::vector<TRect> added;
+  std::vector<TRect> listed;
+  friend std::ostream& operator<<(std::ostream& o, const DirtyCase& c) { return o << c.what; }
+};
+
+class DirtyList : public ::testing::TestWithParam<DirtyCase> {};
+
+TEST_P(DirtyList, JoinsWhatCostsNothingToJoinAndStaysShort) {
+  plat::DirtyRects d;
+  d.Reset({0, 0, 400, 300});
+  for (const TRect& r : GetParam().added) d.Add(r);
+  EXPECT_EQ(d.Rects(), GetParam().listed);
+}
+
+std::vector<TRect> Columns(int n) {
+  std::vector<TRect> v;
+  for (int i = 0; i < n; ++i) v.push_back({i * 20, 10 + i, i * 20 + 10, 20 + i});
+  return v;
+}
+
+std::vector<TRect> Plus(std::vector<TRect> v, const TRect& r) {
+  v.push_back(r);
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DirtyList,
+    ::testing::Values(
+        DirtyCase{"apart", {{0, 0, 10, 10}, {50, 50, 60, 60}}, {{0, 0, 10, 10}, {50, 50, 60, 60}}},
+        DirtyCase{"a sprite's old and new place", {{10, 10, 30, 30}, {12, 10, 32, 30}}, {{10, 10, 32, 30}}},
+        DirtyCase{"side by side, one height", {{0, 0, 10, 10}, {10, 0, 20, 10}}, {{0, 0, 20, 10}}},
+        DirtyCase{"inside another", {{0, 0, 100, 100}, {10, 10, 20, 20}}, {{0, 0, 100, 100}}},
+        DirtyCase{"a cross costs more joined", {{0, 40, 100, 60}, {40, 0, 60, 100}},
+                  {{0, 40, 100, 60}, {40, 0, 60, 100}}},
+        DirtyCase{"a join that reaches a third", {{0, 0, 10, 10}, {20, 0, 30, 10}, {10, 0, 20, 10}},
+                  {{0, 0, 30, 10}}},
+        DirtyCase{"cut to the bounds", {{-5, -5, 10, 10}, {390, 290, 500, 500}},
+                  {{0, 0, 10, 10}, {390, 290, 400, 300}}},
+        DirtyCase{"empty and outside", {{5, 5, 5, 10}, {10, 10, 0, 0}, {400, 0, 410, 10}}, {}},
+        DirtyCase{"sixteen stay", Columns(16), Columns(16)},
+        DirtyCase{"the seventeenth joins its nearest", Columns(17), Plus(Columns(15), {300, 25, 330, 36})}));
+
+// ---- The repaint of the game's form ------------------------------------------
+
+// The real TForm1 with the repaint check on. Present() does what the window
+// does after a clock period; it also checks that every pixel that changed
+// lies in a listed rectangle, which is all the window shows.
+class Repaint : public GameFixture {
+ protected:
+  void SetUp() override {
+    was_on_ = plat::VerifyRepaint();
+    plat::SetVerifyRepaint(true);
+    GameFixture::SetUp();
+    Present();
+  }
+  void TearDown() override {
+    GameFixture::TearDown();
+    plat::SetVerifyRepaint(was_on_);
+  }
+
+  bool Present() {
+    before_ = client_;
+    const bool any = form->PaintChanged(client_, changed_);
+    EXPECT_EQ(any, !changed_.empty());
+    if (before_.Width() == client_.Width() && before_.Height() == client_.Height()) ExpectChangesListed();
+    return any;
+  }
+
+  void ExpectChangesListed() {
+    int unlisted = 0;
+    for (int32_t y = 0; y < client_.Height(); ++y)
+      for (int32_t x = 0; x < client_.Width(); ++x)
+        if (before_.Row(y)[x] != client_.Row(y)[x] && !Listed(x, y) && unlisted++ == 0)
+          ADD_FAILURE() << "(" << x << ", " << y << ") changed but is in no listed rectangle";
+  }
+
+  bool Listed(int32_t x, int32_t y) const {
+    for (const TRect& r : changed_)
+      if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return true;
+    return false;
+  }
+
+  // Clock periods of about 16 ms, each followed by a repaint.
+  void Periods(int n, uint64_t ms = 16) {
+    for (int i = 0; i < n; ++i) {
+      Advance(ms);
+      Present();
+    }
+  }
+
+  void Press(uint16_t vk) {
+    Key(vk);
+    Present();
+  }
+  void Type(int64_t value) {
+    for (char c : std::to_string(value)) Press(static_cast<uint16_t>(plat::vk::Numpad0 + (c - '0')));
+    Press(plat::vk::Return);
+  }
+  void AnswerRight() { Type(int64_t{form->num_a} + form->num_b); }
+  void AnswerWrong() { Type(int64_t{form->num_a} + form->num_b + 1); }
+
+  void Click(const plat::TControl& c, int32_t dx = 5, int32_t dy = 5) {
+    form->MouseDown(c.ClientLeft() + dx, c.ClientTop() + dy);
+    Present();
+    form->MouseUp(c.ClientLeft() + dx, c.ClientTop() + dy);
+    Present();
+  }
+
+  void PlayToTheEnd() {
+    Press(plat::vk::Return);
+    Periods(10);
+    for (int i = 0; i < 40; ++i) {
+      AnswerRight();
+      Periods(3);
+    }
+    // The rest of the minute changes nothing new.
+    form->time_left = 2;
+    for (int i = 0; i < 100 && form->Timer1.Enabled(); ++i) Periods(4);
+    ASSERT_FALSE(form->Timer1.Enabled()) << "the game never ended";
+  }
+
+  plat::TBitmap client_, before_;
+  std::vector<TRect> changed_;
+
+ private:
+  bool was_on_ = false;
+};
+
+class RepaintedGame;
+
+struct GameCase {
+  const char* what;
+  std::function<void(RepaintedGame&)> play;
+  friend std::ostream& operator<<(std::ostream& o, const GameCase& c) { return o << c.what; }
+};
+
+class RepaintedGame : public Repaint, public ::testing::WithParamInterface<GameCase> {
+ public:
+  // The cases reach the fixture's helpers through these.
+  using Repaint::AnswerRight, Repaint::AnswerWrong, Repaint::Click, Repaint::Periods, Repaint::PlayToTheEnd,
+      Repaint::Press, Repaint::Present;
+  TForm1& Form() { return *form; }
+  void Text(const std::string& utf8) {
+    form->TextInput(utf8);
+    Present();
+  }
+};
+
+TEST_P(RepaintedGame, EveryRepaintMatchesAFullOne) {
+  GetParam().play(*this);
+  EXPECT_FALSE(HasFailure());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, RepaintedGame,
+    ::testing::Values(
+        GameCase{"the title", [](RepaintedGame& g) { g.Periods(300); }},
+        GameCase{"right and wrong answers",
+                 [](RepaintedGame& g) {
+                   g.Press(plat::vk::Return);
+                   g.Periods(20);
+                   for (int i = 0; i < 8; ++i) {
+                     i % 3 == 2 ? g.AnswerWrong() : g.AnswerRight();
+                     g.Periods(i % 2 ? 2 : 40);
+                   }
+                 }},
+        GameCase{"a long streak to time-up, then the name entry",
+                 [](RepaintedGame& g) {
+                   g.PlayToTheEnd();
+                   ASSERT_TRUE(g.Form().entry_box.Visible);
+                   g.Click(g.Form().name_l);
+                   for (int i = 0; i < 3; ++i) g.Press(plat::vk::Back);
+                   g.Text("ソ表AB");
+                   for (uint16_t k : {plat::vk::Left, plat::vk::Home, plat::vk::End, plat::vk::Tab, plat::vk::Tab,
+                                      plat::vk::Tab})
+                     g.Press(k);
+                   g.Periods(5);
+                 }},
+        GameCase{"the credits panel shown and hidden",
+                 [](RepaintedGame& g) {
+                   g.PlayToTheEnd();
+                   for (int round = 0; round < 2; ++round) {
+                     g.Click(g.Form().about_b);
+                     ASSERT_TRUE(g.Form().name_box.Visible);
+                     g.Periods(2);
+                     g.Click(g.Form().Image1, 100, 50);
+                     ASSERT_FALSE(g.Form().name_box.Visible);
+                   }
+                   g.Click(g.Form().about_b);
+                   g.Click(g.Form().about_b);
+                   g.Periods(2);
+                 }}));
+
+TEST_F(Repaint, NothingChangedListsNothing) {
+  EXPECT_FALSE(Present());
+  EXPECT_TRUE(changed_.empty());
+}
+
+TEST_F(Repaint, AStatusLineChangeListsOnlyItsLabel) {
+  plat::Application().Dispatch([this] { form->Timer3Timer(); });
+  Present();
+  form->score = 1234;
+  plat::Application().Dispatch([this] { form->Timer3Timer(); });
+  ASSERT_TRUE(Present());
+  const plat::TLabel& l = form->score_l;
+  EXPECT_EQ(changed_, (std::vector<TRect>{{0, l.Top, form->ClientWidth, l.Top + l.Height}}));
+}
+
+TEST_F(Repaint, ASceneTickListsOnlyRectanglesInTheScene) {
+  form->fukurou.Visible = true;
+  Present();
+  plat::Application().Dispatch([this] { form->Timer1Timer(); });
+  ASSERT_TRUE(Present());
+  for (const TRect& r : changed_) {
+    EXPECT_GE(r.Left, 0);
+    EXPECT_GE(r.Top, 0);
+    EXPECT_LE(r.Right, form->cg.Width);
+    EXPECT_LE(r.Bottom, form->cg.Height);
+  }
+}
+
+TEST_F(Repaint, InvalidateListsTheWholeClientArea) {
+  form->Invalidate();
+  ASSERT_TRUE(Present());
+  EXPECT_EQ(changed_, (std::vector<TRect>{{0, 0, form->ClientWidth, form->ClientHeight}}));
+}
+
+TEST_F(Repaint, TheCheckStopsOnAWriteLeftOutOfThePicturesLog) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        form->cg.Picture.Row(150)[200] ^= 0xFFFFFF;  // through Row(), not logged
+        Present();
+      },
+      "form repaint differs from a full one at \\(200, 150\\)");
+}
+
+// ---- Allocations -------------------------------------------------------------
+
+struct SteadyCase {
+  const char* what;
+  bool playing;
+  friend std::ostream& operator<<(std::ostream& o, const SteadyCase& c) { return o << c.what; }
+};
+
+class SteadyRepaint : public Repaint, public ::testing::WithParamInterface<SteadyCase> {
+ protected:
+  std::string Captions() const {
+    return form->main_l.Caption + '|' + form->main_l2.Caption + '|' + form->score_l.Caption + '|' +
+           form->score_l2.Caption;
+  }
+};
+
+// A new text is rendered once and cached, so only the periods whose
+// captions stay as they were are counted.
+TEST_P(SteadyRepaint, AllocatesNothingWhileOnlyTheSceneMoves) {
+  if (GetParam().playing) Press(plat::vk::Return);
+  Periods(200);
+  // As the game runs: the check's full repaint is no part of it.
+  plat::SetVerifyRepaint(false);
+  int counted = 0;
+  long allocations = 0;
+  for (int i = 0; i < 400; ++i) {
+    const std::string captions = Captions();
+    Advance(16);
+    const bool same_text = Captions() == captions;
+    alloc_count::Start();
+    form->PaintChanged(client_, changed_);
+    const long n = alloc_count::Stop();
+    if (same_text) ++counted, allocations += n;
+  }
+  EXPECT_GT(counted, 300);
+  EXPECT_EQ(allocations, 0) << "over " << counted << " periods";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SteadyRepaint,
+                         ::testing::Values(SteadyCase{"at the title", false}, SteadyCase{"in play", true}));
+
+}  // namespace
