@@ -18,6 +18,8 @@ namespace plat {
 
 class TWinControl;
 
+enum class TMouseButton { Left, Right, Middle };
+
 struct TControlFont {
   int32_t Height = 12;  // character height in pixels
   TColor Color = clBlack;
@@ -51,12 +53,15 @@ class TControl {
   virtual bool Opaque() const { return false; }
   virtual void Paint(TBitmap& client, const TRect& clip) = 0;
 
-  // Input, delivered by the form.
+  // Input, delivered by the form. OnMouseDown fires for any mouse button.
   std::function<void()> OnMouseDown;
-  virtual void DoMouseDown(int32_t x, int32_t y);  // client coordinates
-  virtual void DoMouseUp(int32_t x, int32_t y);
+  virtual void DoMouseDown(int32_t x, int32_t y, TMouseButton button);  // client coordinates
+  virtual void DoMouseUp(int32_t x, int32_t y, TMouseButton button);
   virtual void DoKeyDown(uint16_t vk);
+  virtual void DoKeyUp(uint16_t vk);
   virtual void DoTextInput(const std::string& utf8);
+  // The keyboard focus has left this control.
+  virtual void DoExit();
 
  protected:
   TRect ClientRect() const;
@@ -137,7 +142,8 @@ class TGroupBox : public TWinControl {
 };
 
 // A one-line edit box. MaxLength counts CP932 bytes (0: no limit); control
-// characters and characters without a CP932 form are refused.
+// characters and characters without a CP932 form are refused. A text wider
+// than the box scrolls sideways to keep the caret in view.
 class TEdit : public TWinControl {
  public:
   using TWinControl::TWinControl;
@@ -153,9 +159,14 @@ class TEdit : public TWinControl {
 
  private:
   void ClampCaret();
+  void ScrollToCaret();
   size_t caret_ = SIZE_MAX;  // a byte offset at a character boundary; end by default
+  int32_t scroll_ = 0;       // pixels of the text scrolled out at the left; set by ScrollToCaret only
 };
 
+// A push button, as on the desktop: the left mouse button presses it and
+// a release over it clicks; when focused, Space presses it and its release
+// clicks, Enter clicks at once. Losing the focus lets a press go unclicked.
 class TButton : public TWinControl {
  public:
   using TWinControl::TWinControl;
@@ -164,13 +175,16 @@ class TButton : public TWinControl {
   std::function<void()> OnClick;
   bool CanFocus() const override { return Showing(); }
   void Paint(TBitmap& client, const TRect& clip) override;
-  void DoMouseDown(int32_t x, int32_t y) override;
-  void DoMouseUp(int32_t x, int32_t y) override;
+  void DoMouseDown(int32_t x, int32_t y, TMouseButton button) override;
+  void DoMouseUp(int32_t x, int32_t y, TMouseButton button) override;
   void DoKeyDown(uint16_t vk) override;
+  void DoKeyUp(uint16_t vk) override;
+  void DoExit() override;
   void Click();
+  bool Pressed() const { return mouse_pressed_ || space_pressed_; }
 
  private:
-  bool pressed_ = false;
+  bool mouse_pressed_ = false, space_pressed_ = false;
 };
 
 }  // namespace plat
