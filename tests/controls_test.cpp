@@ -58,7 +58,10 @@ TEST_F(Controls, TheEditKeepsItsCaretInView) {
   const EditCase cases[] = {
       {"a short name", {{0, "Ann"}}, false, true},
       {"eight wide letters", {w8}, true, true},
-      {"typed one by one", {{0, "W"}, {0, "W"}, {0, "W"}, {0, "W"}, {0, "W"}, {0, "W"}, {0, "W"}, {0, "W"}}, true, true},
+      {"typed one by one",
+       {{0, "W"}, {0, "W"}, {0, "W"}, {0, "W"}, {0, "W"}, {0, "W"}, {0, "W"}, {0, "W"}},
+       true,
+       true},
       {"Home", {w8, {vk::Home, nullptr}}, false, false},
       {"Home, then End", {w8, {vk::Home, nullptr}, {vk::End, nullptr}}, true, true},
       {"Left five times", {w8, {vk::Left, nullptr}, {vk::Left, nullptr}, {vk::Left, nullptr},
@@ -90,7 +93,8 @@ TEST_F(Controls, TheEditKeepsItsCaretInView) {
     EXPECT_LT(v.caret, in.Right) << "caret in view";
     EXPECT_EQ(v.scroll > 0, c.scrolled) << "scrolled by " << v.scroll;
     if (c.shows_end)
-      EXPECT_EQ(v.ink_right < in.Right, *c.shows_end) << "last ink at " << v.ink_right << ", inside ends at " << in.Right;
+      EXPECT_EQ(v.ink_right < in.Right, *c.shows_end)
+          << "last ink at " << v.ink_right << ", inside ends at " << in.Right;
     if (!c.scrolled) EXPECT_GE(v.ink_left, in.Left) << "the first letter in view";
   }
 }

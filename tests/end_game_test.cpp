@@ -348,15 +348,14 @@ TEST_P(CreditsPanelClick, ClosesThePanelSilently) {
   EXPECT_TRUE(form->name_box.Visible) << "and it opens again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CreditsPanelClick,
-                         ::testing::Values(PanelClick{"the picture", 24 + 36 + 150, 20 + 12 + 75, plat::TMouseButton::Left},
-                                           PanelClick{"the picture, right button", 24 + 36 + 150, 20 + 12 + 75,
-                                                      plat::TMouseButton::Right},
-                                           PanelClick{"the picture, middle button", 24 + 36 + 150, 20 + 12 + 75,
-                                                      plat::TMouseButton::Middle},
-                                           PanelClick{"the panel's frame", 24 + 10, 20 + 100, plat::TMouseButton::Left},
-                                           PanelClick{"the panel's frame, right button", 24 + 10, 20 + 100,
-                                                      plat::TMouseButton::Right}));
+constexpr int32_t kPictureX = 24 + 36 + 150, kPictureY = 20 + 12 + 75, kFrameX = 24 + 10, kFrameY = 20 + 100;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreditsPanelClick,
+    ::testing::Values(PanelClick{"the picture", kPictureX, kPictureY, plat::TMouseButton::Left},
+                      PanelClick{"the picture, right button", kPictureX, kPictureY, plat::TMouseButton::Right},
+                      PanelClick{"the picture, middle button", kPictureX, kPictureY, plat::TMouseButton::Middle},
+                      PanelClick{"the panel's frame", kFrameX, kFrameY, plat::TMouseButton::Left},
+                      PanelClick{"the panel's frame, right button", kFrameX, kFrameY, plat::TMouseButton::Right}));
 
 // ---- Keys after the end --------------------------------------------------------
 
