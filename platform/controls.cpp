@@ -68,6 +68,7 @@ void TControl::DoMouseDown(int32_t, int32_t, TMouseButton) {
   if (OnMouseDown) OnMouseDown();
 }
 void TControl::DoMouseUp(int32_t, int32_t, TMouseButton) {}
+void TControl::DoMouseMove(int32_t, int32_t) {}
 void TControl::DoKeyDown(uint16_t) {}
 void TControl::DoKeyUp(uint16_t) {}
 void TControl::DoTextInput(const std::string&) {}
@@ -299,16 +300,24 @@ void TButton::Paint(TBitmap& client, const TRect& clip) {
              Caption, style, Font.Color, false, 0);
 }
 
-void TButton::DoMouseDown(int32_t, int32_t, TMouseButton button) {
-  if (button == TMouseButton::Left) mouse_pressed_ = true;
+bool TButton::Contains(int32_t x, int32_t y) const {
+  TRect r = ClientRect();
+  return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
 }
+
+void TButton::DoMouseDown(int32_t, int32_t, TMouseButton button) {
+  if (button != TMouseButton::Left) return;
+  mouse_pressed_ = true;
+  pointer_over_ = true;
+}
+
+void TButton::DoMouseMove(int32_t x, int32_t y) { pointer_over_ = Contains(x, y); }
 
 void TButton::DoMouseUp(int32_t x, int32_t y, TMouseButton button) {
   if (button != TMouseButton::Left) return;
   bool was = mouse_pressed_;
   mouse_pressed_ = false;
-  TRect r = ClientRect();
-  if (was && x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) Click();
+  if (was && Contains(x, y)) Click();
 }
 
 // Held Space repeats key-downs but clicks once, on its release.

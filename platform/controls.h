@@ -57,6 +57,8 @@ class TControl {
   std::function<void()> OnMouseDown;
   virtual void DoMouseDown(int32_t x, int32_t y, TMouseButton button);  // client coordinates
   virtual void DoMouseUp(int32_t x, int32_t y, TMouseButton button);
+  // The pointer moved while the left button, pressed on this control, is held.
+  virtual void DoMouseMove(int32_t x, int32_t y);
   virtual void DoKeyDown(uint16_t vk);
   virtual void DoKeyUp(uint16_t vk);
   virtual void DoTextInput(const std::string& utf8);
@@ -164,8 +166,9 @@ class TEdit : public TWinControl {
   int32_t scroll_ = 0;       // pixels of the text scrolled out at the left; set by ScrollToCaret only
 };
 
-// A push button, as on the desktop: the left mouse button presses it and
-// a release over it clicks; when focused, Space presses it and its release
+// A push button, as on the desktop: the left mouse button presses it, it
+// looks pressed while the pointer stays over it, and a release over it
+// clicks; when focused, Space presses it and its release
 // clicks, Enter clicks at once. Losing the focus lets a press go unclicked.
 class TButton : public TWinControl {
  public:
@@ -177,14 +180,16 @@ class TButton : public TWinControl {
   void Paint(TBitmap& client, const TRect& clip) override;
   void DoMouseDown(int32_t x, int32_t y, TMouseButton button) override;
   void DoMouseUp(int32_t x, int32_t y, TMouseButton button) override;
+  void DoMouseMove(int32_t x, int32_t y) override;
   void DoKeyDown(uint16_t vk) override;
   void DoKeyUp(uint16_t vk) override;
   void DoExit() override;
   void Click();
-  bool Pressed() const { return mouse_pressed_ || space_pressed_; }
+  bool Pressed() const { return (mouse_pressed_ && pointer_over_) || space_pressed_; }
 
  private:
-  bool mouse_pressed_ = false, space_pressed_ = false;
+  bool Contains(int32_t x, int32_t y) const;
+  bool mouse_pressed_ = false, pointer_over_ = false, space_pressed_ = false;
 };
 
 }  // namespace plat

@@ -82,6 +82,11 @@ void TForm::MouseUp(int32_t x, int32_t y, TMouseButton button) {
   if (target && target != this) Application().Dispatch([&] { target->DoMouseUp(x, y, button); });
 }
 
+void TForm::MouseMove(int32_t x, int32_t y) {
+  TControl* target = mouse_targets_[static_cast<int>(TMouseButton::Left)];
+  if (target && target != this) Application().Dispatch([&] { target->DoMouseMove(x, y); });
+}
+
 void TForm::Paint(TBitmap& client, const TRect& clip) {
   FillUncovered(client, clip);
   PaintChildren(client, clip);

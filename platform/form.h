@@ -49,6 +49,7 @@ class TForm : public TWinControl {
   void TextInput(const std::string& utf8);
   void MouseDown(int32_t x, int32_t y, TMouseButton button);
   void MouseUp(int32_t x, int32_t y, TMouseButton button);
+  void MouseMove(int32_t x, int32_t y);
 
   // Paints the whole client area.
   void PaintClient(TBitmap& client);

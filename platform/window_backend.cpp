@@ -138,6 +138,9 @@ void TApplication::Backend::HandleWindowEvent(void* raw, TMessageBoxForm* modal)
       if (TForm* f = target_form(e.button.windowID); f && FormButton(e.button.button))
         f->MouseUp(e.button.x, e.button.y, *FormButton(e.button.button));
       break;
+    case SDL_MOUSEMOTION:
+      if (TForm* f = target_form(e.motion.windowID)) f->MouseMove(e.motion.x, e.motion.y);
+      break;
     default:
       break;
   }

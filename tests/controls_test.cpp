@@ -124,8 +124,8 @@ TEST_F(Controls, TheEditKeepsItsScrollWithoutTheFocus) {
 
 // ---- The push button --------------------------------------------------------
 
-enum class Ev { LeftDown, LeftUp, LeftUpOutside, RightDown, RightUp, MiddleDown, MiddleUp,
-                SpaceDown, SpaceUp, EnterDown, Tab, Focus };
+enum class Ev { LeftDown, LeftUp, LeftUpOutside, MoveOutside, MoveInside, RightDown, RightUp,
+                MiddleDown, MiddleUp, SpaceDown, SpaceUp, EnterDown, Tab, Focus };
 
 struct ButtonCase {
   const char* what;
@@ -140,6 +140,11 @@ TEST_F(Controls, TheButtonAnswersAsOnTheDesktop) {
       {"left click", {LeftDown, LeftUp}, 1, true, false},
       {"left press", {LeftDown}, 0, true, true},
       {"left released outside", {LeftDown, LeftUpOutside}, 0, true, false},
+      {"pointer moved off during a left press", {LeftDown, MoveOutside}, 0, true, false},
+      {"and back on", {LeftDown, MoveOutside, MoveInside}, 0, true, true},
+      {"and released there", {LeftDown, MoveOutside, MoveInside, LeftUp}, 1, true, false},
+      {"released off after moving", {LeftDown, MoveOutside, LeftUpOutside}, 0, true, false},
+      {"pointer moving without a press", {MoveInside, MoveOutside}, 0, false, false},
       {"right click", {RightDown, RightUp}, 0, false, false},
       {"middle click", {MiddleDown, MiddleUp}, 0, false, false},
       {"right click inside a left press", {LeftDown, RightDown, RightUp, LeftUp}, 1, true, false},
@@ -166,6 +171,8 @@ TEST_F(Controls, TheButtonAnswersAsOnTheDesktop) {
         case LeftDown: form.MouseDown(x, y, TMouseButton::Left); break;
         case LeftUp: form.MouseUp(x, y, TMouseButton::Left); break;
         case LeftUpOutside: form.MouseUp(x, y + 40, TMouseButton::Left); break;
+        case MoveOutside: form.MouseMove(x, y + 40); break;
+        case MoveInside: form.MouseMove(x + 1, y); break;
         case RightDown: form.MouseDown(x, y, TMouseButton::Right); break;
         case RightUp: form.MouseUp(x, y, TMouseButton::Right); break;
         case MiddleDown: form.MouseDown(x, y, TMouseButton::Middle); break;
