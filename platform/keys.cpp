@@ -121,7 +121,7 @@ uint16_t PlaceKey(int scancode) {
     case SDL_SCANCODE_SLASH: return code::Oem2;
     case SDL_SCANCODE_NONUSBACKSLASH: return code::Oem102;
     case SDL_SCANCODE_CAPSLOCK: return code::Capital;
-    case SDL_SCANCODE_PRINTSCREEN: return code::Snapshot;
+    case SDL_SCANCODE_PRINTSCREEN: case SDL_SCANCODE_SYSREQ: return code::Snapshot;
     case SDL_SCANCODE_SCROLLLOCK: return code::Scroll;
     case SDL_SCANCODE_PAUSE: return code::Pause;
     case SDL_SCANCODE_INSERT: return code::Insert;
