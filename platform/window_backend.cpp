@@ -17,11 +17,6 @@ namespace {
 
 constexpr uint64_t kFrameMs = 16;
 
-SDL_Surface* SurfaceFromBitmap(const TBitmap& b) {
-  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(b.Row(0)), b.Width(), b.Height(), 32,
-                                            b.Width() * 4, SDL_PIXELFORMAT_RGB888);
-}
-
 // The side buttons of a mouse (back, forward) mean nothing to the form.
 std::optional<TMouseButton> FormButton(uint8_t sdl_button) {
   switch (sdl_button) {
@@ -30,6 +25,11 @@ std::optional<TMouseButton> FormButton(uint8_t sdl_button) {
     case SDL_BUTTON_MIDDLE: return TMouseButton::Middle;
     default: return std::nullopt;
   }
+}
+
+SDL_Surface* SurfaceFromBitmap(const TBitmap& b) {
+  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(b.Row(0)), b.Width(), b.Height(), 32,
+                                            b.Width() * 4, SDL_PIXELFORMAT_RGB888);
 }
 
 }  // namespace
