@@ -93,12 +93,13 @@ bool TGroupBox::TakeLookChange() {
 
 bool TEdit::TakeLookChange() {
   ClampCaret();
-  return Any(Take(painted_.text, Text), Take(painted_.caret, caret_), Take(painted_.focused, Focused()),
+  return Any(Take(painted_.text, Text), Take(painted_.caret, caret_),
+             Take(painted_.scroll, scroll_), Take(painted_.focused, Focused()),
              Take(painted_.font, Font));
 }
 
 bool TButton::TakeLookChange() {
-  return Any(Take(painted_.caption, Caption), Take(painted_.pressed, pressed_),
+  return Any(Take(painted_.caption, Caption), Take(painted_.pressed, Pressed()),
              Take(painted_.focused, Focused()), Take(painted_.font, Font));
 }
 

@@ -42,6 +42,9 @@ void CopyStraight(TBitmap& to, const TRect& dest, const TBitmap& from, int32_t s
 
 constexpr TColor kHighlight = 0xFFFFFF, kShadow = 0x808080, kDarkShadow = 0x404040;
 
+// Space between an edit box's edge and its text, on either side.
+constexpr int32_t kEditMargin = 4;
+
 }  // namespace
 
 // ---- TControl --------------------------------------------------------------
@@ -74,12 +77,15 @@ TRect TControl::ClientRect() const {
   return {ClientLeft(), ClientTop(), ClientLeft() + Width, ClientTop() + Height};
 }
 
-void TControl::DoMouseDown(int32_t, int32_t) {
+void TControl::DoMouseDown(int32_t, int32_t, TMouseButton) {
   if (OnMouseDown) OnMouseDown();
 }
-void TControl::DoMouseUp(int32_t, int32_t) {}
+void TControl::DoMouseUp(int32_t, int32_t, TMouseButton) {}
+void TControl::DoMouseMove(int32_t, int32_t) {}
 void TControl::DoKeyDown(uint16_t) {}
+void TControl::DoKeyUp(uint16_t) {}
 void TControl::DoTextInput(const std::string&) {}
+void TControl::DoExit() {}
 
 // ---- TWinControl -----------------------------------------------------------
 
@@ -176,8 +182,23 @@ void TEdit::ClampCaret() {
   if (caret_ > Text.size()) caret_ = Text.size();
 }
 
-void TEdit::Paint(TBitmap& client, const TRect& clip) {
+// A caret beyond either side brings a third of the box's width of text into
+// view with it, as Windows edit boxes do; the text never scrolls further than
+// it takes to show its end with the caret after it.
+void TEdit::ScrollToCaret() {
   ClampCaret();
+  const FontStyle style = Font.Style();
+  const int32_t view = std::max(1, Width - 2 * kEditMargin);
+  const int32_t caret_x = TextWidthPx(Text.substr(0, caret_), style);
+  if (caret_x - scroll_ > view - 1)
+    scroll_ = caret_x - (view - 1) + view / 3;
+  else if (caret_x < scroll_)
+    scroll_ = caret_x - view / 3;
+  scroll_ = std::clamp(scroll_, 0, std::max(0, TextWidthPx(Text, style) + 1 - view));
+}
+
+void TEdit::Paint(TBitmap& client, const TRect& clip) {
+  ScrollToCaret();  // the text may have been set from outside
   TRect r = ClientRect();
   TRect inner = Intersect(r, clip);
   if (IsEmpty(inner)) return;
@@ -188,9 +209,10 @@ void TEdit::Paint(TBitmap& client, const TRect& clip) {
   FontStyle style = Font.Style();
   int32_t th = TextHeightPx(Text.empty() ? std::string("A") : Text, style);
   int32_t y = r.Top + (Height - th) / 2;
-  DrawTextPx(client, text_area, r.Left + 4, y, Text, style, Font.Color, false, 0);
+  const int32_t x = r.Left + kEditMargin - scroll_;
+  DrawTextPx(client, text_area, x, y, Text, style, Font.Color, false, 0);
   if (Focused()) {
-    int32_t cx = r.Left + 4 + TextWidthPx(Text.substr(0, caret_), style);
+    int32_t cx = x + TextWidthPx(Text.substr(0, caret_), style);
     client.Fill(Intersect({cx, y, cx + 1, y + th}, text_area), clBlack);
   }
 }
@@ -236,6 +258,7 @@ void TEdit::DoKeyDown(uint16_t key) {
     default:
       break;
   }
+  ScrollToCaret();
 }
 
 void TEdit::DoTextInput(const std::string& utf8) {
@@ -253,6 +276,7 @@ void TEdit::DoTextInput(const std::string& utf8) {
     Text.insert(caret_, *bytes);
     caret_ += bytes->size();
   }
+  ScrollToCaret();
 }
 
 // ---- TButton ---------------------------------------------------------------
@@ -263,7 +287,7 @@ void TButton::Paint(TBitmap& client, const TRect& clip) {
   if (IsEmpty(inner)) return;
   client.Fill(inner, clBtnFace);
   const bool focused = Focused();
-  if (pressed_) {
+  if (Pressed()) {
     Frame(client, r, inner, kDarkShadow, kHighlight);
   } else {
     Frame(client, r, inner, kHighlight, kDarkShadow);
@@ -272,7 +296,7 @@ void TButton::Paint(TBitmap& client, const TRect& clip) {
   if (focused) Frame(client, r, inner, clBlack, clBlack);
   FontStyle style = Font.Style();
   int32_t tw = TextWidthPx(Caption, style), th = TextHeightPx(Caption, style);
-  int32_t shift = pressed_ ? 1 : 0;
+  int32_t shift = Pressed() ? 1 : 0;
   DrawTextPx(client, inner, r.Left + (Width - tw) / 2 + shift, r.Top + (Height - th) / 2 + shift,
              Caption, style, Font.Color, false, 0);
 }
@@ -283,17 +307,43 @@ bool TButton::Focused() const {
   return static_cast<const TForm*>(c)->ActiveControl() == this;
 }
 
-void TButton::DoMouseDown(int32_t, int32_t) { pressed_ = true; }
-
-void TButton::DoMouseUp(int32_t x, int32_t y) {
-  bool was = pressed_;
-  pressed_ = false;
+bool TButton::Contains(int32_t x, int32_t y) const {
   TRect r = ClientRect();
-  if (was && x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) Click();
+  return x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
 }
 
+void TButton::DoMouseDown(int32_t, int32_t, TMouseButton button) {
+  if (button != TMouseButton::Left) return;
+  mouse_pressed_ = true;
+  pointer_over_ = true;
+}
+
+void TButton::DoMouseMove(int32_t x, int32_t y) { pointer_over_ = Contains(x, y); }
+
+void TButton::DoMouseUp(int32_t x, int32_t y, TMouseButton button) {
+  if (button != TMouseButton::Left) return;
+  bool was = mouse_pressed_;
+  mouse_pressed_ = false;
+  if (was && Contains(x, y)) Click();
+}
+
+// Held Space repeats key-downs but clicks once, on its release.
 void TButton::DoKeyDown(uint16_t key) {
-  if (key == vk::Space || key == vk::Return) Click();
+  if (key == vk::Space)
+    space_pressed_ = true;
+  else if (key == vk::Return)
+    Click();
+}
+
+void TButton::DoKeyUp(uint16_t key) {
+  if (key != vk::Space || !space_pressed_) return;
+  space_pressed_ = false;
+  Click();
+}
+
+void TButton::DoExit() {
+  mouse_pressed_ = false;
+  space_pressed_ = false;
 }
 
 void TButton::Click() {

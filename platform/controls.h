@@ -19,6 +19,8 @@ namespace plat {
 
 class TWinControl;
 
+enum class TMouseButton { Left, Right, Middle };
+
 struct TControlFont {
   int32_t Height = 12;  // character height in pixels
   TColor Color = clBlack;
@@ -53,12 +55,17 @@ class TControl {
   virtual bool Opaque() const { return false; }
   virtual void Paint(TBitmap& client, const TRect& clip) = 0;
 
-  // Input, delivered by the form.
+  // Input, delivered by the form. OnMouseDown fires for any mouse button.
   std::function<void()> OnMouseDown;
-  virtual void DoMouseDown(int32_t x, int32_t y);  // client coordinates
-  virtual void DoMouseUp(int32_t x, int32_t y);
+  virtual void DoMouseDown(int32_t x, int32_t y, TMouseButton button);  // client coordinates
+  virtual void DoMouseUp(int32_t x, int32_t y, TMouseButton button);
+  // The pointer moved while the left button, pressed on this control, is held.
+  virtual void DoMouseMove(int32_t x, int32_t y);
   virtual void DoKeyDown(uint16_t vk);
+  virtual void DoKeyUp(uint16_t vk);
   virtual void DoTextInput(const std::string& utf8);
+  // The keyboard focus has left this control.
+  virtual void DoExit();
 
   // Change tracking, for the form's partial repaint (control_changes.cpp).
   // Adds to dirty the client rectangles whose pixels may differ from what
@@ -187,7 +194,8 @@ class TGroupBox : public TWinControl {
 };
 
 // A one-line edit box. MaxLength counts CP932 bytes (0: no limit); control
-// characters and characters without a CP932 form are refused.
+// characters and characters without a CP932 form are refused. A text wider
+// than the box scrolls sideways to keep the caret in view.
 class TEdit : public TWinControl {
  public:
   using TWinControl::TWinControl;
@@ -206,15 +214,22 @@ class TEdit : public TWinControl {
 
  private:
   void ClampCaret();
+  void ScrollToCaret();
   size_t caret_ = SIZE_MAX;  // a byte offset at a character boundary; end by default
+  int32_t scroll_ = 0;       // pixels of the text scrolled out at the left; set by ScrollToCaret only
   struct Look {
     std::string text;
     size_t caret = 0;
+    int32_t scroll = 0;
     bool focused = false;
     TControlFont font;
   } painted_;
 };
 
+// A push button, as on the desktop: the left mouse button presses it, it
+// looks pressed while the pointer stays over it, and a release over it
+// clicks; when focused, Space presses it and its release
+// clicks, Enter clicks at once. Losing the focus lets a press go unclicked.
 class TButton : public TWinControl {
  public:
   using TWinControl::TWinControl;
@@ -223,17 +238,22 @@ class TButton : public TWinControl {
   std::function<void()> OnClick;
   bool CanFocus() const override { return Showing(); }
   void Paint(TBitmap& client, const TRect& clip) override;
-  void DoMouseDown(int32_t x, int32_t y) override;
-  void DoMouseUp(int32_t x, int32_t y) override;
+  void DoMouseDown(int32_t x, int32_t y, TMouseButton button) override;
+  void DoMouseUp(int32_t x, int32_t y, TMouseButton button) override;
+  void DoMouseMove(int32_t x, int32_t y) override;
   void DoKeyDown(uint16_t vk) override;
+  void DoKeyUp(uint16_t vk) override;
+  void DoExit() override;
   void Click();
+  bool Pressed() const { return (mouse_pressed_ && pointer_over_) || space_pressed_; }
 
  protected:
   bool TakeLookChange() override;
 
  private:
   bool Focused() const;
-  bool pressed_ = false;
+  bool Contains(int32_t x, int32_t y) const;
+  bool mouse_pressed_ = false, pointer_over_ = false, space_pressed_ = false;
   struct Look {
     std::string caption;
     bool pressed = false, focused = false;

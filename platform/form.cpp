@@ -1,6 +1,7 @@
 #include "platform/form.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/application.h"
 #include "platform/verify.h"
@@ -10,16 +11,27 @@ namespace plat {
 TForm::TForm() : TWinControl(nullptr, "Form") {}
 TForm::~TForm() = default;
 
-void TForm::SetFocus(TControl* c) { active_ = (c && c->CanFocus()) ? c : nullptr; }
+void TForm::SetFocus(TControl* c) { MoveFocus((c && c->CanFocus()) ? c : nullptr); }
+
+void TForm::MoveFocus(TControl* c) {
+  TControl* old = active_;
+  active_ = c;
+  if (old && old != c) old->DoExit();
+}
+
+// A focused control that has since been hidden gives the keys back.
+void TForm::DropHiddenFocus() {
+  if (active_ && !active_->CanFocus()) MoveFocus(nullptr);
+}
 
 void TForm::Activate() {
   if (active_ && active_->CanFocus()) return;
-  active_ = nullptr;
   for (TControl* c : TabOrder)
     if (c->CanFocus()) {
-      active_ = c;
+      MoveFocus(c);
       return;
     }
+  MoveFocus(nullptr);
 }
 
 void TForm::FocusNext() {
@@ -27,16 +39,15 @@ void TForm::FocusNext() {
   for (TControl* c : TabOrder)
     if (c->CanFocus()) able.push_back(c);
   if (able.empty()) {
-    active_ = nullptr;
+    MoveFocus(nullptr);
     return;
   }
   auto it = std::find(able.begin(), able.end(), active_);
-  active_ = (it == able.end() || std::next(it) == able.end()) ? able.front() : *std::next(it);
+  MoveFocus((it == able.end() || std::next(it) == able.end()) ? able.front() : *std::next(it));
 }
 
 void TForm::KeyDown(uint16_t key, bool ctrl) {
-  // A focused control that has since been hidden gives the keys back.
-  if (active_ && !active_->CanFocus()) active_ = nullptr;
+  DropHiddenFocus();
   if (key == vk::Tab && !ctrl) {
     FocusNext();
     return;
@@ -49,22 +60,32 @@ void TForm::KeyDown(uint16_t key, bool ctrl) {
   });
 }
 
+void TForm::KeyUp(uint16_t key) {
+  DropHiddenFocus();
+  if (active_ && key != vk::Tab) Application().Dispatch([&] { active_->DoKeyUp(key); });
+}
+
 void TForm::TextInput(const std::string& utf8) {
-  if (active_ && !active_->CanFocus()) active_ = nullptr;
+  DropHiddenFocus();
   if (active_) Application().Dispatch([&] { active_->DoTextInput(utf8); });
 }
 
-void TForm::MouseDown(int32_t x, int32_t y) {
+void TForm::MouseDown(int32_t x, int32_t y, TMouseButton button) {
   TControl* target = ControlAt(x, y);
-  mouse_target_ = target;
-  if (target != this && target->CanFocus()) active_ = target;
-  if (target != this) Application().Dispatch([&] { target->DoMouseDown(x, y); });
+  mouse_targets_[static_cast<int>(button)] = target;
+  if (target == this) return;
+  if (button == TMouseButton::Left && target->CanFocus()) MoveFocus(target);
+  Application().Dispatch([&] { target->DoMouseDown(x, y, button); });
 }
 
-void TForm::MouseUp(int32_t x, int32_t y) {
-  TControl* target = mouse_target_;
-  mouse_target_ = nullptr;
-  if (target && target != this) Application().Dispatch([&] { target->DoMouseUp(x, y); });
+void TForm::MouseUp(int32_t x, int32_t y, TMouseButton button) {
+  TControl* target = std::exchange(mouse_targets_[static_cast<int>(button)], nullptr);
+  if (target && target != this) Application().Dispatch([&] { target->DoMouseUp(x, y, button); });
+}
+
+void TForm::MouseMove(int32_t x, int32_t y) {
+  TControl* target = mouse_targets_[static_cast<int>(TMouseButton::Left)];
+  if (target && target != this) Application().Dispatch([&] { target->DoMouseMove(x, y); });
 }
 
 void TForm::Paint(TBitmap& client, const TRect& clip) {

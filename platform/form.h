@@ -42,11 +42,15 @@ class TForm : public TWinControl {
   std::vector<TControl*> TabOrder;  // focusable controls, in tab order
   void Activate();
 
-  // Input from the platform (or from tests).
+  // Input from the platform (or from tests). Key-ups go to the focused
+  // control only. A mouse button's release goes to the control its press
+  // went to; only the left button moves the focus.
   void KeyDown(uint16_t key, bool ctrl = false);
+  void KeyUp(uint16_t key);
   void TextInput(const std::string& utf8);
-  void MouseDown(int32_t x, int32_t y);
-  void MouseUp(int32_t x, int32_t y);
+  void MouseDown(int32_t x, int32_t y, TMouseButton button);
+  void MouseUp(int32_t x, int32_t y, TMouseButton button);
+  void MouseMove(int32_t x, int32_t y);
 
   // Paints the whole client area.
   void PaintClient(TBitmap& client);
@@ -71,9 +75,12 @@ class TForm : public TWinControl {
 
  private:
   void FocusNext();
+  // Every change of the focus goes through here.
+  void MoveFocus(TControl* c);
+  void DropHiddenFocus();
   void FillUncovered(TBitmap& client, const TRect& clip);
   TControl* active_ = nullptr;
-  TControl* mouse_target_ = nullptr;
+  TControl* mouse_targets_[3] = {};  // by TMouseButton
   bool closed_ = false;
   bool invalid_ = true;
   TColor painted_color_ = clBtnFace;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/form.h"
 #include "platform/keys.h"
@@ -29,6 +30,16 @@ void NameTheApplication() {
   SDL_setenv("SDL_VIDEO_X11_WMCLASS", kWindowClass, 0);
   SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", kWindowClass, 0);
   SDL_SetHint(SDL_HINT_APP_NAME, kAppName);
+}
+
+// The side buttons of a mouse (back, forward) mean nothing to the form.
+std::optional<TMouseButton> FormButton(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return TMouseButton::Left;
+    case SDL_BUTTON_RIGHT: return TMouseButton::Right;
+    case SDL_BUTTON_MIDDLE: return TMouseButton::Middle;
+    default: return std::nullopt;
+  }
 }
 
 SDL_Surface* SurfaceFromBitmap(const TBitmap& b) {
@@ -129,14 +140,25 @@ void TApplication::Backend::HandleWindowEvent(void* raw, TMessageBoxForm* modal)
       else f->KeyDown(key, ctrl);
       break;
     }
+    case SDL_KEYUP: {
+      TForm* f = target_form(e.key.windowID);
+      uint16_t key = VirtualKeyFromSdl(e.key.keysym.scancode, e.key.keysym.sym);
+      if (f && key != 0) f->KeyUp(key);
+      break;
+    }
     case SDL_TEXTINPUT:
       if (TForm* f = target_form(e.text.windowID)) f->TextInput(e.text.text);
       break;
     case SDL_MOUSEBUTTONDOWN:
-      if (TForm* f = target_form(e.button.windowID)) f->MouseDown(e.button.x, e.button.y);
+      if (TForm* f = target_form(e.button.windowID); f && FormButton(e.button.button))
+        f->MouseDown(e.button.x, e.button.y, *FormButton(e.button.button));
       break;
     case SDL_MOUSEBUTTONUP:
-      if (TForm* f = target_form(e.button.windowID)) f->MouseUp(e.button.x, e.button.y);
+      if (TForm* f = target_form(e.button.windowID); f && FormButton(e.button.button))
+        f->MouseUp(e.button.x, e.button.y, *FormButton(e.button.button));
+      break;
+    case SDL_MOUSEMOTION:
+      if (TForm* f = target_form(e.motion.windowID)) f->MouseMove(e.motion.x, e.motion.y);
       break;
     default:
       break;

@@ -15,6 +15,7 @@
 #include "platform/form.h"
 #include "platform/text.h"
 #include "shell/texts.h"
+#include "tests/edit_view.h"
 #include "tests/fixture.h"
 
 namespace {
@@ -82,10 +83,10 @@ class EndOfGame : public GameFixture {
            form->main_l.Caption.empty() && !form->fukurou.Visible;
   }
 
-  // Client coordinates of a point inside a control.
-  void ClickAt(const plat::TControl& c, int32_t dx = 5, int32_t dy = 5) {
-    form->MouseDown(c.ClientLeft() + dx, c.ClientTop() + dy);
-    form->MouseUp(c.ClientLeft() + dx, c.ClientTop() + dy);
+  // A press and release of a mouse button 5 pixels into a control.
+  void ClickAt(const plat::TControl& c, plat::TMouseButton button = plat::TMouseButton::Left) {
+    form->MouseDown(c.ClientLeft() + 5, c.ClientTop() + 5, button);
+    form->MouseUp(c.ClientLeft() + 5, c.ClientTop() + 5, button);
   }
 };
 
@@ -326,6 +327,7 @@ TEST_F(EndOfGame, TheCreditsButtonOpensAndClosesThePanelAnyNumberOfTimes) {
 struct PanelClick {
   const char* what;
   int32_t x, y;  // client coordinates
+  plat::TMouseButton button;
   friend std::ostream& operator<<(std::ostream& o, const PanelClick& c) { return o << c.what; }
 };
 
@@ -336,8 +338,9 @@ TEST_P(CreditsPanelClick, ClosesThePanelSilently) {
   ClickAt(form->about_b);
   ASSERT_TRUE(form->name_box.Visible);
   const size_t sounds = Sounds().size();
-  form->MouseDown(GetParam().x, GetParam().y);
+  form->MouseDown(GetParam().x, GetParam().y, GetParam().button);
   EXPECT_FALSE(form->name_box.Visible);
+  form->MouseUp(GetParam().x, GetParam().y, GetParam().button);
   EXPECT_EQ(Sounds().size(), sounds);
   // The results under it show again: the scene was never redrawn.
   EXPECT_GT(CountColour(form->Snapshot(), 69 + 10, 99, plat::clYellow), 40);
@@ -345,9 +348,14 @@ TEST_P(CreditsPanelClick, ClosesThePanelSilently) {
   EXPECT_TRUE(form->name_box.Visible) << "and it opens again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CreditsPanelClick,
-                         ::testing::Values(PanelClick{"the picture", 24 + 36 + 150, 20 + 12 + 75},
-                                           PanelClick{"the panel's frame", 24 + 10, 20 + 100}));
+constexpr int32_t kPictureX = 24 + 36 + 150, kPictureY = 20 + 12 + 75, kFrameX = 24 + 10, kFrameY = 20 + 100;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CreditsPanelClick,
+    ::testing::Values(PanelClick{"the picture", kPictureX, kPictureY, plat::TMouseButton::Left},
+                      PanelClick{"the picture, right button", kPictureX, kPictureY, plat::TMouseButton::Right},
+                      PanelClick{"the picture, middle button", kPictureX, kPictureY, plat::TMouseButton::Middle},
+                      PanelClick{"the panel's frame", kFrameX, kFrameY, plat::TMouseButton::Left},
+                      PanelClick{"the panel's frame, right button", kFrameX, kFrameY, plat::TMouseButton::Right}));
 
 // ---- Keys after the end --------------------------------------------------------
 
@@ -413,5 +421,71 @@ TEST_P(SaveByKey, TheFocusedSaveButtonTakesTheKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SaveByKey, ::testing::Values(plat::vk::Space, plat::vk::Return));
+
+// As on the desktop, Space presses the focused button and its release
+// clicks; Enter clicks at once, so a held Enter saves with its first press.
+TEST_P(SaveByKey, SpaceSavesOnItsReleaseAndEnterOnItsPress) {
+  const uint16_t key = GetParam();
+  const bool saved_while_held = key == plat::vk::Return;
+  EndWith(501);
+  Key(plat::vk::Tab);
+  Key(plat::vk::Tab);
+  ASSERT_EQ(form->ActiveControl(), &form->Button2);
+  Hold(key);
+  if (!saved_while_held) Hold(key);  // a repeat presses no further
+  EXPECT_EQ(form->Closed(), saved_while_held);
+  EXPECT_EQ(ReadFile("dat/my.dat") != kOldRecord, saved_while_held);
+  form->KeyUp(key);
+  EXPECT_TRUE(form->Closed());
+  EXPECT_EQ(ReadFile("dat/my.dat"), Cp932("？？？？\r\n501\r\n1\r\n0\r\n0\r\n"));
+  EXPECT_EQ(Dialogs().size(), 1u) << "saved once";
+}
+
+TEST_F(EndOfGame, TheButtonsAnswerOnlyTheLeftMouseButton) {
+  EndWith(501);
+  const size_t sounds = Sounds().size();
+  for (plat::TMouseButton b : {plat::TMouseButton::Right, plat::TMouseButton::Middle}) {
+    SCOPED_TRACE(static_cast<int>(b));
+    ClickAt(form->Button2, b);
+    ClickAt(form->about_b, b);
+    EXPECT_EQ(form->ActiveControl(), nullptr) << "nor do they take the focus";
+  }
+  EXPECT_FALSE(form->Closed());
+  EXPECT_EQ(ReadFile("dat/my.dat"), kOldRecord);
+  EXPECT_FALSE(form->name_box.Visible);
+  EXPECT_EQ(Sounds().size(), sounds);
+  ClickAt(form->about_b);
+  EXPECT_TRUE(form->name_box.Visible) << "the left button still does";
+}
+
+// A name as wide as the box allows: the box scrolls so that the caret and
+// the last letter show, as the whole name drawn unscrolled would show them.
+TEST_F(EndOfGame, ALongNameScrollsToShowItsEnd) {
+  EndWith(501);
+  ClickAt(form->name_l);
+  for (int i = 0; i < 4; ++i) Key(plat::vk::Back);
+  form->TextInput("WWWWWWWW");
+  ASSERT_EQ(form->name_l.Text, "WWWWWWWW");
+  edittest::WideEdit wide(form->name_l);
+  wide.form.SetFocus(&wide.edit);
+  wide.form.TextInput("WWWWWWWW");
+  const plat::TRect in = edittest::Inside(form->name_l);
+  const edittest::View end = edittest::Compare(form->Snapshot(), form->name_l, wide);
+  ASSERT_GT(end.scroll, 0);
+  EXPECT_GE(end.caret, in.Left);
+  EXPECT_LT(end.caret, in.Right);
+  EXPECT_LT(end.ink_right, in.Right) << "the last W shows whole";
+  EXPECT_LT(end.ink_left, in.Left) << "the first is scrolled out";
+  Key(plat::vk::Home);
+  wide.form.KeyDown(plat::vk::Home);
+  const edittest::View start = edittest::Compare(form->Snapshot(), form->name_l, wide);
+  EXPECT_EQ(start.scroll, 0);
+  EXPECT_GE(start.ink_left, in.Left) << "the first W shows whole";
+  EXPECT_LT(start.caret, in.Left + 4);
+  // The name saved is the whole name.
+  Key(plat::vk::Tab);
+  Key(plat::vk::Return);
+  EXPECT_EQ(ReadFile("dat/my.dat"), "WWWWWWWW\r\n501\r\n1\r\n0\r\n0\r\n");
+}
 
 }  // namespace

@@ -53,8 +53,13 @@ class GameFixture : public ::testing::Test {
   void WriteFile(const std::string& relative, const std::string& bytes) const;
   std::string ReadFile(const std::string& relative) const;
 
-  // Input as the platform delivers it.
-  void Key(uint16_t vk) { form->KeyDown(vk); }
+  // Input as the platform delivers it: Key presses and releases a key, Hold
+  // only presses it (a held key repeats its presses).
+  void Key(uint16_t vk) {
+    form->KeyDown(vk);
+    form->KeyUp(vk);
+  }
+  void Hold(uint16_t vk) { form->KeyDown(vk); }
   void Keys(std::initializer_list<uint16_t> vks) {
     for (uint16_t k : vks) Key(k);
   }

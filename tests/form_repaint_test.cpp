@@ -125,9 +125,9 @@ class Repaint : public GameFixture {
   void AnswerWrong() { Type(int64_t{form->num_a} + form->num_b + 1); }
 
   void Click(const plat::TControl& c, int32_t dx = 5, int32_t dy = 5) {
-    form->MouseDown(c.ClientLeft() + dx, c.ClientTop() + dy);
+    form->MouseDown(c.ClientLeft() + dx, c.ClientTop() + dy, plat::TMouseButton::Left);
     Present();
-    form->MouseUp(c.ClientLeft() + dx, c.ClientTop() + dy);
+    form->MouseUp(c.ClientLeft() + dx, c.ClientTop() + dy, plat::TMouseButton::Left);
     Present();
   }
 

@@ -68,6 +68,15 @@ n=$(count_colour "$shot" "398x30+0+159" '#FF00FF')
 [ "$n" -gt 40 ] || fail "record line: $n fuchsia pixels"
 [ "$(count_colour "$shot" "109x25+288+192" '#D4D0C8')" -gt 100 ] || fail "no credits button"
 
+# Only the left mouse button presses a button: a right or a middle click on
+# the credits button changes nothing on the screen.
+import -window root "$E2E_DIR/before.png"
+for button in 3 2; do xdotool mousemove $((WX + 340)) $((WY + 204)) click $button; done
+sleep 0.3
+import -window root "$E2E_DIR/after.png"
+changed=$(compare -metric AE "$E2E_DIR/before.png" "$E2E_DIR/after.png" null: 2>&1 || true)
+[ "$changed" = 0 ] || fail "a right or middle click on the credits button changed $changed pixels"
+
 # The name: click into the edit, clear "？？？？", type, save.
 click 300 245
 xdotool key --delay 20 BackSpace BackSpace BackSpace BackSpace
