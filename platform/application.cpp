@@ -57,7 +57,7 @@ void TApplication::PresentHeadless() {
   present_whole_ = false;
   ++presents_.count;
   presents_.last = changed_;
-  if (keep_frames_) presents_.frames.push_back({changed_, shown});
+  if (keep_frames_) presents_.frames.push_back({virtual_us_, changed_, shown});
   if (VerifyRepaint()) CheckSameAsFull("headless present", shown, main_form_->Snapshot());
 }
 

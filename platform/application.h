@@ -79,6 +79,7 @@ class TApplication {
   // TForm::PaintChanged after each clock period in which anything ran, as
   // the window does, and presents the changed rectangles.
   struct PresentedFrame {
+    uint64_t at_us;  // NowUs of the present
     std::vector<TRect> rects;
     TBitmap picture;
   };
