@@ -118,9 +118,12 @@ void TApplication::Run(TForm& main_form) {
 // ended, deliver its due ticks and present what they and the input drew.
 // The fast timers share the period's one wake-up.
 void TApplication::Turn(TMessageBoxForm* modal) {
-  const uint64_t wake = busy_ ? period_end_us_ : NextTimerDue();
-  if (backend_->Pump(wake, modal)) busy_ = true;
+  const bool was_busy = busy_;
+  const bool input = backend_->Pump(was_busy ? period_end_us_ : NextTimerDue(), modal);
   const uint64_t now = NowUs();
+  // Input after idle periods is shown at the end of its own period.
+  if (input && !was_busy && NextTimerDue() > now) period_end_us_ = std::max(period_end_us_, ClockTickAfter(now));
+  busy_ = busy_ || input;
   if (now < period_end_us_) return;
   period_end_us_ = ClockTickAfter(now);
   DeliverDueTimers(now);
