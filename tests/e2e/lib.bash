@@ -13,6 +13,8 @@ e2e_setup() {  # $1 = built binary, $2 = source dir
   export DISPLAY=":$(head -n1 "$E2E_DIR/display")"
   unset SDL_VIDEODRIVER
   export SDL_AUDIODRIVER=dummy
+  # Every partial present is checked against a full repaint of the form.
+  export HOLLOWMERE_VERIFY_REPAINT=1
   trap e2e_teardown EXIT
 }
 
@@ -25,7 +27,18 @@ e2e_teardown() {
 e2e_start_game() {  # starts the game from another current directory
   (cd / && exec "$E2E_DIR/hollowmere") >"$E2E_DIR/game.log" 2>&1 &
   E2E_GAME=$!
-  E2E_WINDOW=$(xdotool search --sync --onlyvisible --name 'Quillonby' | head -n1)
+  # Bounded: a game that stops at start (a failed repaint check) fails the run.
+  for _ in $(seq 100); do
+    E2E_WINDOW=$(xdotool search --onlyvisible --name 'Quillonby' 2>/dev/null | head -n1 || true)
+    [ -n "$E2E_WINDOW" ] && return 0
+    e2e_game_alive
+    sleep 0.1
+  done
+  fail "no game window after 10 s"
+}
+
+e2e_game_alive() {
+  kill -0 "$E2E_GAME" 2>/dev/null || fail "the game ended: $(tail -n3 "$E2E_DIR/game.log")"
 }
 
 # The colour of a screen pixel as #RRGGBB, from a screenshot.
