@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # The figures of the README: the benchmarks (median and p99 over
 # repetitions), then the whole game for 10 s at the title under Xvfb.
-#   bench/run.sh BUILD_DIR
+#   bench/run.sh BUILD_DIR          both
+#   bench/run.sh BUILD_DIR probe    the game in its window only
 set -euo pipefail
 build=${1:-build}
-"$build/bench/hollowmere_bench" --benchmark_repetitions=15 --benchmark_report_aggregates_only=true \
-  --benchmark_min_time=0.05
+if [ "${2:-}" != probe ]; then
+  "$build/bench/hollowmere_bench" --benchmark_repetitions=15 --benchmark_report_aggregates_only=true \
+    --benchmark_min_time=0.05
+  echo
+fi
 exec 3> /tmp/hollowmere-probe-display.$$
 Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -f /tmp/hollowmere-probe-display.$$' EXIT
 for _ in $(seq 50); do [ -s /tmp/hollowmere-probe-display.$$ ] && break; sleep 0.1; done
-echo
 echo "== The game for 10 s at the title in a real window (Xvfb, dummy audio)"
 DISPLAY=":$(head -n1 /tmp/hollowmere-probe-display.$$)" SDL_AUDIODRIVER=dummy "$build/bench/hollowmere_probe" 10
