@@ -4,6 +4,7 @@
 // first complete frame, the peak memory and the heap allocations per scene
 // tick. A build of its own, so the game
 // itself reads no argument.  Usage: hollowmere_probe [seconds]
+// (PROBE_DEBUG=1: each changed scene tick that was not presented, on stderr)
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,6 +68,16 @@ double PeakRssMb() {
   return -1;
 }
 
+// The scene is 400 pixels wide, the window 398: a change in the last two
+// columns is never seen.
+bool SameInWindow(const plat::TBitmap& a, const plat::TBitmap& b, int32_t width) {
+  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+  const int32_t w = std::min(a.Width(), width);
+  for (int32_t y = 0; y < a.Height(); ++y)
+    if (!std::equal(a.Row(y), a.Row(y) + w, b.Row(y))) return false;
+  return true;
+}
+
 // Counts a timer's ticks and passes each on.
 void Count(plat::TTimer& t, long& n) {
   auto inner = t.OnTimer;
@@ -119,11 +130,10 @@ int main(int argc, char** argv) {
   form->Timer1.OnTimer = [&, scene] {
     if (!started) first = take(), started = true;
     if (pending && app.Stats().presents > presents_before) ++now.changed_shown;
+    else if (pending && std::getenv("PROBE_DEBUG")) std::fprintf(stderr, "missed tick %ld\n", now.n1);
     scene();
-    const plat::TBitmap& shown = form->cg.Picture;
-    pending = previous.Width() != shown.Width() ||
-              !std::equal(shown.Row(0), shown.Row(0) + shown.Width() * shown.Height(), previous.Row(0));
-    if (pending) ++now.changed, previous = shown;
+    pending = !SameInWindow(form->cg.Picture, previous, form->ClientWidth);
+    if (pending) ++now.changed, previous = form->cg.Picture;
     presents_before = app.Stats().presents;
   };
   plat::TTimer stop;
@@ -131,6 +141,8 @@ int main(int argc, char** argv) {
   stop.OnTimer = [&] { form->Close(); };
 
   app.Run(*form);
+  // The last tick's picture was presented before the loop ended.
+  if (pending && app.Stats().presents > presents_before) ++now.changed_shown;
   const Counts last = take();
   const double elapsed = Seconds(first.at, last.at);
   const double presents = static_cast<double>(last.stats.presents - first.stats.presents);
