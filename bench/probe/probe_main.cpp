@@ -5,6 +5,7 @@
 // tick. A build of its own, so the game
 // itself reads no argument.  Usage: hollowmere_probe [seconds]
 // (PROBE_DEBUG=1: each changed scene tick that was not presented, on stderr)
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,6 +61,12 @@ double CpuSeconds() {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // VmHWM from /proc/self/status, in MB.
 double PeakRssMb() {
   std::ifstream in("/proc/self/status");
@@ -91,6 +98,7 @@ struct Counts {
   long n1 = 0, n2 = 0, n3 = 0;
   long changed = 0, changed_shown = 0;  // scene ticks that changed the picture; of them, presented
   uint64_t allocations = 0;
+  double check_cpu = 0;  // the probe's own comparisons, taken out of the CPU share
   plat::TApplication::WindowStats stats;
   double cpu = 0;
   Clock::time_point at;
@@ -132,8 +140,10 @@ int main(int argc, char** argv) {
     if (pending && app.Stats().presents > presents_before) ++now.changed_shown;
     else if (pending && std::getenv("PROBE_DEBUG")) std::fprintf(stderr, "missed tick %ld\n", now.n1);
     scene();
+    const double check_start = ThreadCpuSeconds();
     pending = !SameInWindow(form->cg.Picture, previous, form->ClientWidth);
     if (pending) ++now.changed, previous = form->cg.Picture;
+    now.check_cpu += ThreadCpuSeconds() - check_start;
     presents_before = app.Stats().presents;
   };
   plat::TTimer stop;
@@ -157,7 +167,9 @@ int main(int argc, char** argv) {
               static_cast<double>(last.changed_shown - first.changed_shown) / (last.changed - first.changed));
   std::printf("loop wake-ups      %.1f /s\n", (last.stats.wakeups - first.stats.wakeups) / elapsed);
   std::printf("heap allocations   %.2f per scene tick\n", (last.allocations - first.allocations) / ticks1);
-  std::printf("CPU share          %.2f %% of one core (/proc/self/stat)\n", 100 * (last.cpu - first.cpu) / elapsed);
+  const double checks = last.check_cpu - first.check_cpu;
+  std::printf("CPU share          %.2f %% of one core (/proc/self/stat; the probe's checks, %.2f %%, taken out)\n",
+              100 * (last.cpu - first.cpu - checks) / elapsed, 100 * checks / elapsed);
   std::printf("first frame        %.1f ms after main()\n", clock_start_ms + last.stats.first_present_us / 1000.0);
   std::printf("peak memory        %.1f MB (VmHWM)\n", PeakRssMb());
   form.reset();
