@@ -15,5 +15,10 @@ Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -f /tmp/hollowmere-probe-display.$$' EXIT
 for _ in $(seq 50); do [ -s /tmp/hollowmere-probe-display.$$ ] && break; sleep 0.1; done
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }  # user + system, in clock ticks
 echo "== The game for 10 s at the title in a real window (Xvfb, dummy audio)"
+x_before=$(cpu_ticks $xvfb) started=$(date +%s.%N)
 DISPLAY=":$(head -n1 /tmp/hollowmere-probe-display.$$)" SDL_AUDIODRIVER=dummy "$build/bench/hollowmere_probe" 10
+x_after=$(cpu_ticks $xvfb) ended=$(date +%s.%N)
+awk -v t="$((x_after - x_before))" -v hz="$(getconf CLK_TCK)" -v s="$started" -v e="$ended" \
+  'BEGIN { printf "X server CPU       %.2f %% of one core over the whole run (start-up included)\n", 100 * t / hz / (e - s) }'
