@@ -47,7 +47,11 @@ class Present : public ::testing::Test {
     EXPECT_EQ(Application().Presents().last, (std::vector<TRect>{{0, 0, 120, 80}}));
     ticks = 0;
   }
-  void TearDown() override { Application().SetWindowHidden(false); }
+  void TearDown() override {
+    Application().SetWindowHidden(false);
+    Application().OnDialog = nullptr;
+    Application().ClearDialogs();
+  }
 
   uint64_t Count() const { return Application().Presents().count; }
   // The presented picture is what a full repaint gives.
@@ -128,6 +132,16 @@ TEST_F(Present, NothingWhileHiddenWhileTheGameRunsOnThenTheWholePicture) {
   Application().SetWindowHidden(false);
   Application().AdvanceClockTicks(1);
   EXPECT_EQ(Count(), 3u);
+  ExpectShownIsFull();
+}
+
+TEST_F(Present, GoesOnBehindAModalDialog) {
+  changing = true;
+  Application().OnDialog = [](const plat::DialogRecord&) { Application().AdvanceClockTicks(3); };
+  Application().ShowMessage("wait");
+  Application().OnDialog = nullptr;
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(Count(), 4u);
   ExpectShownIsFull();
 }
 
