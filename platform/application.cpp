@@ -1,8 +1,11 @@
 #include "platform/application.h"
 
+#include <algorithm>
+
 #include "platform/errors.h"
 #include "platform/form.h"
 #include "platform/timer.h"
+#include "platform/verify.h"
 #include "platform/window_backend.h"
 
 namespace plat {
@@ -17,27 +20,61 @@ TApplication::~TApplication() = default;
 
 void TApplication::Initialize(RunMode mode) {
   mode_ = mode;
-  if (mode_ == RunMode::Window && !backend_) backend_ = std::make_unique<Backend>();
+  if (mode_ == RunMode::Window && !backend_) backend_ = std::make_unique<Backend>(stats_);
+  // Each headless test starts with a shown window and an empty log.
+  busy_ = false;
+  hidden_ = present_whole_ = keep_frames_ = false;
+  ClearPresents();
 }
 
-uint64_t TApplication::NowMs() const {
-  return mode_ == RunMode::Window ? Backend::WallMs() : virtual_now_;
+uint64_t TApplication::NowUs() const { return mode_ == RunMode::Window ? backend_->NowUs() : virtual_us_; }
+
+void TApplication::AdvanceBy(uint64_t ms) { AdvanceTo(virtual_us_ + ms * 1000); }
+
+void TApplication::AdvanceClockTicks(uint64_t n) {
+  if (n > 0) AdvanceTo(ClockTickAfter(virtual_us_) + (n - 1) * kClockPeriodUs);
 }
 
-void TApplication::AdvanceBy(uint64_t ms) {
-  uint64_t target = virtual_now_ + ms;
-  while (TTimer* t = EarliestDueTimer(target)) {
-    virtual_now_ = std::max(virtual_now_, t->NextDue());
-    t->Fire(virtual_now_);
+void TApplication::AdvanceTo(uint64_t target_us) {
+  // Idle periods are skipped: only a busy one or a due tick ends a period.
+  for (;;) {
+    const uint64_t next = busy_ ? ClockTickAfter(virtual_us_) : NextTimerDue();
+    if (next > target_us) break;
+    virtual_us_ = std::max(virtual_us_, next);
+    DeliverDueTimers(virtual_us_);
+    PresentHeadless();
   }
-  virtual_now_ = target;
+  virtual_us_ = std::max(virtual_us_, target_us);
 }
 
-uint64_t TApplication::FramesPresented() const { return backend_ ? backend_->frames_presented : 0; }
+void TApplication::PresentHeadless() {
+  if (!busy_) return;
+  busy_ = false;
+  if (!main_form_ || hidden_) return;
+  TBitmap& shown = presents_.shown;
+  if (!main_form_->PaintChanged(shown, changed_) && !present_whole_) return;
+  if (present_whole_) changed_.assign(1, {0, 0, shown.Width(), shown.Height()});
+  present_whole_ = false;
+  ++presents_.count;
+  presents_.last = changed_;
+  if (keep_frames_) presents_.frames.push_back({virtual_us_, changed_, shown});
+  if (VerifyRepaint()) CheckSameAsFull("headless present", shown, main_form_->Snapshot());
+}
 
-void TApplication::DeliverDueTimers(uint64_t now) {
-  // Each due timer once, earliest first; Fire moves it past `now`.
-  while (TTimer* t = EarliestDueTimer(now)) t->Fire(now);
+void TApplication::ClearPresents() {
+  presents_.count = 0;
+  presents_.last.clear();
+  presents_.frames.clear();
+}
+
+void TApplication::SetWindowHidden(bool hidden) {
+  if (hidden_ && !hidden) present_whole_ = busy_ = true;
+  hidden_ = hidden;
+}
+
+void TApplication::DeliverDueTimers(uint64_t now_us) {
+  // Each due timer once, earliest first; Fire moves it past `now_us`.
+  while (TTimer* t = EarliestDueTimer(now_us)) t->Fire(now_us);
 }
 
 void TApplication::Dispatch(const std::function<void()>& handler) {
@@ -46,6 +83,8 @@ void TApplication::Dispatch(const std::function<void()>& handler) {
   } catch (const std::exception& e) {
     ShowException(e);
   }
+  // After the handler: a modal loop inside it presents and clears the mark.
+  busy_ = true;
 }
 
 void TApplication::ShowException(const std::exception& e) {
@@ -70,12 +109,26 @@ void TApplication::Run(TForm& main_form) {
   if (mode_ != RunMode::Window) return;
   backend_->OpenMainWindow(main_form);
   main_form.Activate();
-  while (!main_form.Closed()) {
-    backend_->PumpOnce(nullptr);
-    DeliverDueTimers(NowMs());
-    backend_->PresentIfDue(main_form, nullptr);
-  }
+  while (!main_form.Closed()) Turn(nullptr);
   backend_->CloseMainWindow();
+}
+
+// One turn of the window's loop (and of a modal dialog's): wait for input
+// or the end of the clock period and handle the input; once the period has
+// ended, deliver its due ticks and present what they and the input drew.
+// The fast timers share the period's one wake-up.
+void TApplication::Turn(TMessageBoxForm* modal) {
+  const bool was_busy = busy_;
+  const bool input = backend_->Pump(was_busy ? period_end_us_ : NextTimerDue(), modal);
+  const uint64_t now = NowUs();
+  // Input after idle periods is shown at the end of its own period.
+  if (input && !was_busy && NextTimerDue() > now) period_end_us_ = std::max(period_end_us_, ClockTickAfter(now));
+  busy_ = busy_ || input;
+  if (now < period_end_us_) return;
+  period_end_us_ = ClockTickAfter(now);
+  DeliverDueTimers(now);
+  if (busy_) backend_->Present(modal);
+  busy_ = false;
 }
 
 }  // namespace plat

@@ -4,7 +4,9 @@
 //
 // Two ways to run: Window (a real SDL window, the wall clock) for the game,
 // and Headless (no display, a virtual clock, dialogs answered by a hook)
-// for tests.
+// for tests. Both run on the desktop's clock (platform/timer.h): at the end
+// of each clock period in which a handler ran or input arrived, the due
+// ticks are delivered and then the main form's changed picture is presented.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture.h"
+#include "platform/types.h"
+
 namespace plat {
 
 class TForm;
+class TMessageBoxForm;
 
 enum class RunMode { Window, Headless };
 
@@ -40,12 +46,16 @@ class TApplication {
   // Shows the form and runs the loop until it closes (Window mode).
   void Run(TForm& main_form);
 
-  // Milliseconds on the application's clock: wall time in Window mode, the
-  // virtual clock in Headless mode.
-  uint64_t NowMs() const;
-  // Headless: moves the virtual clock forward, delivering every tick that
-  // falls due on the way, in order of due time.
+  // The application's clock, from its start: wall time in Window mode, the
+  // virtual clock in Headless mode. Its clock ticks lie at whole multiples
+  // of kClockPeriodUs.
+  uint64_t NowUs() const;
+  uint64_t NowMs() const { return NowUs() / 1000; }
+  // Headless: moves the virtual clock forward, ending every clock period on
+  // the way: its due ticks in order, then the present step.
   void AdvanceBy(uint64_t ms);
+  // Headless: moves the virtual clock to the n-th clock tick from now.
+  void AdvanceClockTicks(uint64_t n);
 
   // Runs a handler; an exception leaving it goes to ShowException.
   void Dispatch(const std::function<void()>& handler);
@@ -65,18 +75,60 @@ class TApplication {
   TForm* MainForm() const { return main_form_; }
   void SetMainForm(TForm* form) { main_form_ = form; }
 
-  // Window mode: frames presented so far (for measurements).
-  uint64_t FramesPresented() const;
+  // Headless: what the present step showed. It paints the main form with
+  // TForm::PaintChanged after each clock period in which anything ran, as
+  // the window does, and presents the changed rectangles.
+  struct PresentedFrame {
+    uint64_t at_us;  // NowUs of the present
+    std::vector<TRect> rects;
+    TBitmap picture;
+  };
+  struct PresentLog {
+    uint64_t count = 0;         // presents so far
+    std::vector<TRect> last;    // the rectangles of the latest present
+    TBitmap shown;              // the picture as presented, kept up to date
+    std::vector<PresentedFrame> frames;  // each present, with KeepPresentedFrames on
+  };
+  const PresentLog& Presents() const { return presents_; }
+  void ClearPresents();
+  // Off by default: a copy of each presented picture costs 570 KB.
+  void KeepPresentedFrames(bool on) { keep_frames_ = on; }
+  // Headless: the window minimised or hidden (true) or shown again. Hidden,
+  // the game runs on and nothing is presented; shown again, it is presented
+  // whole at the end of the next clock period.
+  void SetWindowHidden(bool hidden);
+
+  // Window mode, for measurements: presents and the loop's wake-ups so far,
+  // and when the first complete frame was presented (NowUs; 0 before).
+  struct WindowStats {
+    uint64_t presents = 0;
+    uint64_t rects = 0;
+    uint64_t wakeups = 0;
+    uint64_t first_present_us = 0;
+  };
+  const WindowStats& Stats() const { return stats_; }
+  uint64_t FramesPresented() const { return stats_.presents; }
 
   struct Backend;
   Backend* backend() { return backend_.get(); }
 
  private:
   void ShowDialog(DialogRecord::Kind kind, const std::string& text);
-  void DeliverDueTimers(uint64_t now);
+  void DeliverDueTimers(uint64_t now_us);
+  void Turn(TMessageBoxForm* modal);
+  void AdvanceTo(uint64_t target_us);
+  void PresentHeadless();
 
   RunMode mode_ = RunMode::Headless;
-  uint64_t virtual_now_ = 0;
+  uint64_t virtual_us_ = 0;
+  // A handler ran or input arrived in the clock period that ends at
+  // period_end_us_: there may be something to present.
+  bool busy_ = false;
+  uint64_t period_end_us_ = 0;
+  bool hidden_ = false, present_whole_ = false, keep_frames_ = false;
+  std::vector<TRect> changed_;
+  PresentLog presents_;
+  WindowStats stats_;
   TForm* main_form_ = nullptr;
   std::vector<DialogRecord> dialogs_;
   std::unique_ptr<Backend> backend_;

@@ -9,7 +9,10 @@
 namespace plat {
 
 TForm::TForm() : TWinControl(nullptr, "Form") {}
-TForm::~TForm() = default;
+TForm::~TForm() {
+  // The present step after each clock period paints the main form.
+  if (Application().MainForm() == this) Application().SetMainForm(nullptr);
+}
 
 void TForm::SetFocus(TControl* c) { MoveFocus((c && c->CanFocus()) ? c : nullptr); }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/form.h"
 #include "platform/keys.h"
@@ -17,7 +18,8 @@
 namespace plat {
 namespace {
 
-constexpr uint64_t kFrameMs = 16;
+// Without a tick or input the loop still looks up this often.
+constexpr uint64_t kLongestWaitMs = 100;
 
 // Task bars and switchers match a window to its menu entry by the window's
 // class (X11 WM_CLASS, the Wayland app id): desktop/hollowmere.desktop.in
@@ -47,9 +49,20 @@ SDL_Surface* SurfaceFromBitmap(const TBitmap& b) {
                                             b.Width() * 4, SDL_PIXELFORMAT_RGB888);
 }
 
+uint64_t CounterUs() {
+  static const uint64_t per_second = SDL_GetPerformanceFrequency();
+  const uint64_t c = SDL_GetPerformanceCounter();
+  return c / per_second * 1'000'000 + c % per_second * 1'000'000 / per_second;
+}
+
+bool ShownAgain(uint8_t window_event) {
+  return window_event == SDL_WINDOWEVENT_EXPOSED || window_event == SDL_WINDOWEVENT_SHOWN ||
+         window_event == SDL_WINDOWEVENT_RESTORED;
+}
+
 }  // namespace
 
-TApplication::Backend::Backend() {
+TApplication::Backend::Backend(WindowStats& stats) : stats_(stats) {
   InstallTerminationHandling();
   CheckCanRun();
   // Software presenting: through software OpenGL the same frame costs 5-10x.
@@ -59,6 +72,7 @@ TApplication::Backend::Backend() {
   CheckVideoStarted(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0);
   WatchDisplayConnection();
   SDL_StopTextInput();
+  epoch_ = CounterUs();
 }
 
 TApplication::Backend::~Backend() {
@@ -66,53 +80,42 @@ TApplication::Backend::~Backend() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
 }
 
-uint64_t TApplication::Backend::WallMs() { return SDL_GetTicks64(); }
+uint64_t TApplication::Backend::NowUs() const { return CounterUs() - epoch_; }
 
 void TApplication::Backend::OpenMainWindow(TForm& form) {
   main_form_ = &form;
-  main_window_ = SDL_CreateWindow(Utf8(form.Caption).c_str(), form.ScreenLeft, form.ScreenTop,
-                                  form.ClientWidth, form.ClientHeight, SDL_WINDOW_SHOWN);
-  if (!main_window_) FailToRun(std::string("cannot open the window: ") + SDL_GetError());
-  UseDialogFrame(main_window_);
+  SDL_Window* window = SDL_CreateWindow(Utf8(form.Caption).c_str(), form.ScreenLeft, form.ScreenTop,
+                                        form.ClientWidth, form.ClientHeight, SDL_WINDOW_SHOWN);
+  if (!window) FailToRun(std::string("cannot open the window: ") + SDL_GetError());
+  UseDialogFrame(window);
   if (form.Icon && !form.Icon->Empty()) {
     if (SDL_Surface* icon = SurfaceFromBitmap(*form.Icon)) {
-      SDL_SetWindowIcon(main_window_, icon);
+      SDL_SetWindowIcon(window, icon);
       SDL_FreeSurface(icon);
     }
   }
-  Present(main_window_, form, main_buffer_);
+  main_.Attach(window, &form);
+  Present(nullptr);
 }
 
 void TApplication::Backend::CloseMainWindow() {
-  if (main_window_) SDL_DestroyWindow(main_window_);
-  main_window_ = nullptr;
+  if (main_.Window()) SDL_DestroyWindow(main_.Window());
+  main_.Attach(nullptr, nullptr);
   main_form_ = nullptr;
 }
 
-void TApplication::Backend::Present(SDL_Window* window, TForm& form, TBitmap& buffer) {
-  form.PaintClient(buffer);
-  SDL_Surface* target = SDL_GetWindowSurface(window);
-  SDL_Surface* source = SurfaceFromBitmap(buffer);
-  if (target && source) {
-    SDL_BlitSurface(source, nullptr, target, nullptr);
-    SDL_UpdateWindowSurface(window);
-    ++frames_presented;
-  }
-  if (source) SDL_FreeSurface(source);
-}
-
-void TApplication::Backend::PresentIfDue(TForm& main, TMessageBoxForm* modal) {
-  uint64_t now = WallMs();
-  if (now - last_present_ < kFrameMs) return;
-  last_present_ = now;
-  if (main_window_) Present(main_window_, main, main_buffer_);
-  if (modal && modal_window_) Present(modal_window_, *modal, modal_buffer_);
+void TApplication::Backend::Present(TMessageBoxForm* modal) {
+  size_t rects = main_form_ ? main_.Present(*main_form_) : 0;
+  if (modal && modal_) rects += modal_->Present(*modal);
+  if (rects == 0) return;
+  if (stats_.presents++ == 0) stats_.first_present_us = NowUs();
+  stats_.rects += rects;
 }
 
 void TApplication::Backend::HandleWindowEvent(void* raw, TMessageBoxForm* modal) {
   SDL_Event& e = *static_cast<SDL_Event*>(raw);
-  uint32_t main_id = main_window_ ? SDL_GetWindowID(main_window_) : 0;
-  uint32_t modal_id = modal_window_ ? SDL_GetWindowID(modal_window_) : 0;
+  uint32_t main_id = main_.Window() ? SDL_GetWindowID(main_.Window()) : 0;
+  uint32_t modal_id = modal_ && modal_->Window() ? SDL_GetWindowID(modal_->Window()) : 0;
   auto target_form = [&](uint32_t window_id) -> TForm* {
     if (modal) return window_id == modal_id ? static_cast<TForm*>(modal) : nullptr;
     return window_id == main_id ? main_form_ : nullptr;
@@ -127,8 +130,9 @@ void TApplication::Backend::HandleWindowEvent(void* raw, TMessageBoxForm* modal)
         else if (!modal && e.window.windowID == main_id && main_form_) main_form_->Close();
       } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         if (TForm* f = target_form(e.window.windowID)) f->Activate();
-      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-        last_present_ = 0;
+      } else if (ShownAgain(e.window.event)) {
+        if (e.window.windowID == main_id) main_.PresentWholeNext();
+        if (modal_id && e.window.windowID == modal_id) modal_->PresentWholeNext();
       }
       break;
     case SDL_KEYDOWN: {
@@ -165,17 +169,25 @@ void TApplication::Backend::HandleWindowEvent(void* raw, TMessageBoxForm* modal)
   }
 }
 
-void TApplication::Backend::PumpOnce(TMessageBoxForm* modal) {
-  uint64_t now = WallMs();
-  uint64_t wake = std::min(NextTimerDue(), last_present_ + kFrameMs);
-  int timeout = wake <= now ? 0 : static_cast<int>(std::min<uint64_t>(wake - now, 100));
+bool TApplication::Backend::Pump(uint64_t wake_us, TMessageBoxForm* modal) {
+  const uint64_t now = NowUs();
+  // Rounded up: waking before the clock tick would only mean a second wake-up.
+  const uint64_t wait_ms = wake_us <= now ? 0 : std::min((wake_us - now + 999) / 1000, kLongestWaitMs);
+  ++stats_.wakeups;
   SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, timeout)) {
+  const bool got = SDL_WaitEventTimeout(&e, static_cast<int>(wait_ms)) != 0;
+  if (got) {
     HandleWindowEvent(&e, modal);
     while (SDL_PollEvent(&e)) HandleWindowEvent(&e, modal);
   }
-  EndIfRequested();
-  // Typing (and the IME) only while an edit box has the focus.
+  EndIfRequested();  // a stop signal is seen after every wait, tick or not
+  if (!got) return false;
+  UpdateTextInput(modal);
+  return true;
+}
+
+// Typing (and the IME) only while an edit box has the focus.
+void TApplication::Backend::UpdateTextInput(TMessageBoxForm* modal) {
   TForm* focus_form = modal ? static_cast<TForm*>(modal) : main_form_;
   bool want = focus_form && dynamic_cast<TEdit*>(focus_form->ActiveControl()) != nullptr;
   if (want != text_input_on_) {
@@ -187,35 +199,27 @@ void TApplication::Backend::PumpOnce(TMessageBoxForm* modal) {
 void TApplication::Backend::RunModal(const DialogRecord& record, TForm* main) {
   TMessageBoxForm box(record.caption, record.text, record.kind == DialogRecord::Kind::Error);
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-  if (main_window_) {
+  if (main_.Window()) {
     int mx, my, mw, mh;
-    SDL_GetWindowPosition(main_window_, &mx, &my);
-    SDL_GetWindowSize(main_window_, &mw, &mh);
+    SDL_GetWindowPosition(main_.Window(), &mx, &my);
+    SDL_GetWindowSize(main_.Window(), &mw, &mh);
     x = mx + (mw - box.ClientWidth) / 2;
     y = my + (mh - box.ClientHeight) / 2;
   }
-  SDL_Window* previous = modal_window_;
-  modal_window_ = SDL_CreateWindow(Utf8(record.caption).c_str(), x, y, box.ClientWidth,
-                                   box.ClientHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
-  if (!modal_window_) {
-    modal_window_ = previous;
-    return;
-  }
-  SDL_RaiseWindow(modal_window_);
-  last_present_ = 0;
-  while (!box.Answered()) {
-    PumpOnce(&box);
-    Application().DeliverDueTimers(WallMs());
-    if (main) PresentIfDue(*main, &box);
-    else if (WallMs() - last_present_ >= kFrameMs) {
-      last_present_ = WallMs();
-      Present(modal_window_, box, modal_buffer_);
-    }
-    if (main && main->Closed()) break;
-  }
-  SDL_DestroyWindow(modal_window_);
-  modal_window_ = previous;
-  last_present_ = 0;
+  SDL_Window* window = SDL_CreateWindow(Utf8(record.caption).c_str(), x, y, box.ClientWidth, box.ClientHeight,
+                                        SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP);
+  if (!window) return;
+  SDL_RaiseWindow(window);
+  // A dialog opened from a dialog's handler has a presenter of its own.
+  TWindowPresenter presenter;
+  presenter.Attach(window, &box);
+  TWindowPresenter* previous = std::exchange(modal_, &presenter);
+  Present(&box);
+  while (!box.Answered() && !(main && main->Closed())) Application().Turn(&box);
+  modal_ = previous;
+  SDL_DestroyWindow(window);
+  if (modal_) modal_->PresentWholeNext();
+  main_.PresentWholeNext();
 }
 
 }  // namespace plat

@@ -1,13 +1,13 @@
-// The SDL side of the application in Window mode: the main window, the
-// windows of modal dialogs, events and presenting. Only application.cpp
-// uses it.
+// The SDL side of the application in Window mode: the wall clock, the main
+// window, the windows of modal dialogs, events and presenting. Only
+// application.cpp uses it; its loop (TApplication::Turn) calls Pump, then,
+// at the end of each clock period, Present.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "platform/application.h"
-#include "platform/picture.h"
+#include "platform/window_present.h"
 
 struct SDL_Window;
 
@@ -17,35 +17,32 @@ class TForm;
 class TMessageBoxForm;
 
 struct TApplication::Backend {
-  Backend();
+  explicit Backend(WindowStats& stats);
   ~Backend();
 
-  static uint64_t WallMs();
+  // Microseconds since the backend was set up.
+  uint64_t NowUs() const;
 
   void OpenMainWindow(TForm& form);
   void CloseMainWindow();
 
-  // Waits for events until the next timer tick or present is due, then
-  // handles every pending event. With a modal dialog up, input for the main
-  // window is ignored.
-  void PumpOnce(TMessageBoxForm* modal);
-  // Repaints and presents the main window (and the dialog) when a frame is
-  // due: presenting follows the display's pace, never more than ~60 a second.
-  void PresentIfDue(TForm& main, TMessageBoxForm* modal);
+  // Waits for input until `wake_us` (NowUs) at the latest, then handles
+  // every pending event. With a modal dialog up, input for the main window
+  // is ignored. Returns whether any event was handled.
+  bool Pump(uint64_t wake_us, TMessageBoxForm* modal);
+  // Shows the changed picture of the main window and of the dialog.
+  void Present(TMessageBoxForm* modal);
   void RunModal(const DialogRecord& record, TForm* main);
 
-  uint64_t frames_presented = 0;
-
  private:
-  void Present(SDL_Window* window, TForm& form, TBitmap& buffer);
   void HandleWindowEvent(void* event, TMessageBoxForm* modal);
+  void UpdateTextInput(TMessageBoxForm* modal);
 
-  SDL_Window* main_window_ = nullptr;
+  WindowStats& stats_;
+  uint64_t epoch_ = 0;
   TForm* main_form_ = nullptr;
-  TBitmap main_buffer_;
-  SDL_Window* modal_window_ = nullptr;
-  TBitmap modal_buffer_;
-  uint64_t last_present_ = 0;
+  TWindowPresenter main_;
+  TWindowPresenter* modal_ = nullptr;  // the topmost dialog's
   bool text_input_on_ = false;
 };
 

@@ -125,7 +125,9 @@ bool SamePixels(const plat::TBitmap& a, const plat::TBitmap& b) {
 std::vector<std::string> GameSounds(bool record) {
   std::vector<std::string> s{"start.wav"};
   s.insert(s.end(), kRightAnswers, "kaminari.wav");
-  for (const char* name : {"gya1.wav", "gya2.wav", "time.wav", "on.wav"}) s.push_back(name);
+  // The game runs 61 clock ticks to the first wrong answer: the clock's
+  // tick one second after start-up sounds during that flash.
+  for (const char* name : {"gya1.wav", "time.wav", "gya2.wav", "time.wav", "on.wav"}) s.push_back(name);
   if (record) s.insert(s.end(), {"on.wav", "on.wav"});  // the record, then the save
   return s;
 }
@@ -135,7 +137,7 @@ class ShortGame : public GameFixture {
  protected:
   bool CreateFormInSetUp() const override { return false; }
 
-  void Flash(uint64_t ms = 25) { Advance(ms); }  // the flash ends at its 4th scene tick
+  void Flash() { Ticks(4); }  // the flash ends at its 4th scene tick
 
   void WrongAnswer(int32_t picture_and_sound) {
     random.Clear();
@@ -147,9 +149,9 @@ class ShortGame : public GameFixture {
   }
 
   void Play() {
-    Advance(50);  // the background is loaded once more shortly after start-up
+    Ticks(4);  // the background is loaded once more at the 4th scene tick
     Key(plat::vk::Return);
-    Advance(50);  // the start picture lasts eight scene ticks
+    Ticks(9);  // the start picture lasts eight scene ticks, the 9th loads the background
     for (int i = 0; i < kRightAnswers; ++i) {
       if (form->answer.empty()) {
         for (char c : std::to_string(form->num_a + form->num_b))

@@ -66,6 +66,8 @@ class GameFixture : public ::testing::Test {
   // Types a number on the keypad, then Enter.
   void Answer(int32_t value);
   void Advance(uint64_t ms) { plat::Application().AdvanceBy(ms); }
+  // To the n-th tick of the desktop's clock: n ticks of Timer1 and Timer3.
+  void Ticks(uint64_t n) { plat::Application().AdvanceClockTicks(n); }
 
   // The file names of every sound queued so far ("key.wav" ...), in order.
   std::vector<std::string> Sounds() const;

@@ -75,11 +75,15 @@ class Repaint : public GameFixture {
   void SetUp() override {
     was_on_ = plat::VerifyRepaint();
     plat::SetVerifyRepaint(true);
+    // The test plays the window's part: the application's own present step
+    // would otherwise take the changes before the test could see them.
     GameFixture::SetUp();
+    plat::Application().SetWindowHidden(true);
     Present();
   }
   void TearDown() override {
     GameFixture::TearDown();
+    plat::Application().SetWindowHidden(false);
     plat::SetVerifyRepaint(was_on_);
   }
 

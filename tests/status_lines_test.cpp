@@ -67,7 +67,7 @@ TEST_F(StatusLines, ExactBytesOfTheThreeLines) {
 TEST_F(StatusLines, ShowTheStartValuesFromTheFirstTick) {
   form->rec.name = Cp932("山田");
   form->rec.hi_score = 2147483647;
-  Advance(10);
+  Ticks(1);
   EXPECT_EQ(form->main_l2.Caption, Cp932("LV:1 爆破まで後【60】秒正解率：100％"));
   EXPECT_EQ(form->score_l.Caption, Cp932("SCORE:0点"));
   EXPECT_EQ(form->score_l2.Caption, Cp932("(HI SCORE:山田さん,21億4748万3647点)"));

@@ -21,6 +21,8 @@ e2e_setup() {  # $1 = built binary, $2 = source dir
   e2e_start_xvfb "$E2E_DIR/x"
   unset SDL_VIDEODRIVER
   export SDL_AUDIODRIVER=dummy
+  # Every partial present is checked against a full repaint of the form.
+  export HOLLOWMERE_VERIFY_REPAINT=1
 }
 
 # A private X server, numbered by itself (-displayfd), so runs can go in
@@ -84,8 +86,18 @@ e2e_start_game() {  # starts the game from another current directory
   (cd / && exec "$E2E_DIR/hollowmere") >"$E2E_DIR/game.log" 2>&1 &
   E2E_GAME=$!
   e2e_track "$E2E_GAME"
-  E2E_WINDOW=$(timeout 10 xdotool search --sync --onlyvisible --name 'Quillonby' | head -n1) || true
-  [ -n "$E2E_WINDOW" ] || fail "no window: $(cat "$E2E_DIR/game.log")"
+  # Bounded: a game that stops at start (a failed repaint check) fails the run.
+  for _ in $(seq 100); do
+    E2E_WINDOW=$(xdotool search --onlyvisible --name 'Quillonby' 2>/dev/null | head -n1 || true)
+    [ -n "$E2E_WINDOW" ] && return 0
+    e2e_game_alive
+    sleep 0.1
+  done
+  fail "no game window after 10 s: $(tail -n3 "$E2E_DIR/game.log")"
+}
+
+e2e_game_alive() {
+  e2e_alive "$E2E_GAME" || fail "the game ended: $(tail -n3 "$E2E_DIR/game.log")"
 }
 
 # The colour of a screen pixel as #RRGGBB, from a screenshot.

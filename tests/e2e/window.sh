@@ -41,4 +41,16 @@ aqua=$(convert "$shot" -crop 398x29+193+236 +repage txt:- | grep -ci '#00FFFF' |
 [ "$aqua" -gt 100 ] || fail "title prompt: $aqua aqua pixels"
 lime=$(convert "$shot" -crop 398x42+193+424 +repage txt:- | grep -ci '#00FF00' || true)
 [ "$lime" -gt 50 ] || fail "status lines: $lime lime pixels"
+# Hidden and shown again: the window shows the whole picture once more.
+xdotool windowunmap --sync "$E2E_WINDOW"
+sleep 0.5
+e2e_game_alive
+xdotool windowmap --sync "$E2E_WINDOW"
+sleep 0.5
+import -window root "$E2E_DIR/again.png"
+[ "$(e2e_pixel "$E2E_DIR/again.png" 195 410)" = "408080" ] || fail "main_l2 after showing again"
+[ "$(e2e_pixel "$E2E_DIR/again.png" 203 308)" = "$want" ] || fail "scene after showing again"
+lime=$(convert "$E2E_DIR/again.png" -crop 398x42+193+424 +repage txt:- | grep -ci '#00FF00' || true)
+[ "$lime" -gt 50 ] || fail "status lines after showing again: $lime lime pixels"
+e2e_game_alive
 echo "window: 1 passed, 0 failed"

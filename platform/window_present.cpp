@@ -1,0 +1,74 @@
+#include "platform/window_present.h"
+
+#include <SDL.h>
+
+#include "platform/form.h"
+#include "platform/verify.h"
+
+namespace plat {
+
+TWindowPresenter::TWindowPresenter() = default;
+
+TWindowPresenter::~TWindowPresenter() {
+  if (source_) SDL_FreeSurface(source_);
+}
+
+void TWindowPresenter::Attach(SDL_Window* window, TForm* form) {
+  window_ = window;
+  whole_ = true;
+  if (form) form->Invalidate();
+}
+
+bool TWindowPresenter::Hidden() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
+}
+
+// The view is made again only when the picture's pixels move (a new size).
+SDL_Surface* TWindowPresenter::Source() {
+  if (picture_.Empty()) return nullptr;
+  void* pixels = picture_.Row(0);
+  if (source_ && source_->pixels == pixels && source_->w == picture_.Width() && source_->h == picture_.Height())
+    return source_;
+  if (source_) SDL_FreeSurface(source_);
+  source_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, picture_.Width(), picture_.Height(), 32,
+                                               picture_.Width() * 4, SDL_PIXELFORMAT_RGB888);
+  return source_;
+}
+
+size_t TWindowPresenter::Present(TForm& form) {
+  if (!window_) return 0;
+  if (Hidden()) {
+    // The game runs on; what it drew meanwhile is shown whole later.
+    whole_ = true;
+    return 0;
+  }
+  const bool changed = form.PaintChanged(picture_, changed_);
+  if (!changed && !whole_) return 0;
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  SDL_Surface* source = Source();
+  if (!target || !source) return 0;
+  if (whole_) changed_.assign(1, {0, 0, picture_.Width(), picture_.Height()});
+  whole_ = false;
+  rects_.clear();
+  for (const TRect& r : changed_) {
+    SDL_Rect from{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
+    SDL_Rect to = from;
+    SDL_BlitSurface(source, &from, target, &to);
+    rects_.push_back(from);
+  }
+  SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+  if (VerifyRepaint()) CheckWindowShowsFull(form, target);
+  return rects_.size();
+}
+
+// What the window surface holds after a partial present must be what a
+// full repaint of the form gives.
+void TWindowPresenter::CheckWindowShowsFull(TForm& form, SDL_Surface* target) {
+  if (shown_.Width() != target->w || shown_.Height() != target->h) shown_.SetSize(target->w, target->h);
+  SDL_ConvertPixels(target->w, target->h, target->format->format, target->pixels, target->pitch,
+                    SDL_PIXELFORMAT_RGB888, shown_.Row(0), shown_.Width() * 4);
+  form.PaintClient(full_);
+  CheckSameAsFull("window present", shown_, full_);
+}
+
+}  // namespace plat

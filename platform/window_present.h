@@ -1,0 +1,53 @@
+// A form's picture shown in an SDL window: the window backend calls
+// Present after each clock period in which anything ran. The picture is
+// brought up to date with TForm::PaintChanged and only the changed
+// rectangles are copied to the window surface and sent to the window system.
+// Nothing is presented while the window is minimised or hidden; the first
+// present after it is shown or exposed again is whole. Nothing is allocated
+// per frame: the picture, its SDL view and the rectangle lists persist.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/picture.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Rect;
+
+namespace plat {
+
+class TForm;
+
+class TWindowPresenter {
+ public:
+  TWindowPresenter();
+  ~TWindowPresenter();
+  TWindowPresenter(const TWindowPresenter&) = delete;
+  TWindowPresenter& operator=(const TWindowPresenter&) = delete;
+
+  // The window `form` shows in (nullptr: none). A new window is presented
+  // whole, from a whole repaint of the form.
+  void Attach(SDL_Window* window, TForm* form);
+  SDL_Window* Window() const { return window_; }
+  // The window was exposed, shown or restored: the next present is whole.
+  void PresentWholeNext() { whole_ = true; }
+  // Returns the number of rectangles presented (0: nothing was).
+  size_t Present(TForm& form);
+
+ private:
+  bool Hidden() const;
+  SDL_Surface* Source();
+  void CheckWindowShowsFull(TForm& form, SDL_Surface* target);
+
+  SDL_Window* window_ = nullptr;
+  bool whole_ = true;
+  TBitmap picture_;
+  SDL_Surface* source_ = nullptr;  // a view of picture_'s pixels
+  std::vector<TRect> changed_;
+  std::vector<SDL_Rect> rects_;
+  TBitmap shown_, full_;  // for the repaint check only
+};
+
+}  // namespace plat
