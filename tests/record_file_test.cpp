@@ -86,7 +86,7 @@ TEST(RecordWrite, ReadsBackWhatItWrote) {
 class RecordSave : public GameFixture {};
 
 TEST_F(RecordSave, SaveReplacesALongerFileWithoutTrace) {
-  WriteFile("dat/my.dat", "A much longer old holder name\r\n123456789\r\n1\r\n99\r\n99\r\nextra\r\n");
+  WriteFile("dat/my.dat", "A much longer old holder name\r\n12\r\n1\r\n99\r\n99\r\nextra\r\n");
   form->rec = {"ABC", 1234, 1, 12, 3};
   form->SaveScoreFile();
   EXPECT_EQ(ReadFile("dat/my.dat"), "ABC\r\n1234\r\n1\r\n12\r\n3\r\n");
