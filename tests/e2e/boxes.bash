@@ -74,6 +74,17 @@ e2e_status_line() {
   convert "$E2E_DIR/status.png" -crop "398x17+$WX+$((WY + 300))" +repage rgb:- | md5sum
 }
 
+# A game started under /usr/bin/time: the game itself is stopped first, so
+# that time reports and no game outlives the script.
+e2e_stop_timed_game() {
+  [ -n "${E2E_GAME:-}" ] || return 0
+  local timer=$E2E_GAME
+  E2E_GAME=$(pgrep -P "$timer" | head -n1 || true)
+  e2e_stop_game
+  E2E_GAME=$timer
+  e2e_stop_game
+}
+
 # After the box: the title prompt over the scene and, once Enter is pressed,
 # a countdown that runs. The ended game of old showed neither.
 e2e_title_then_countdown() {

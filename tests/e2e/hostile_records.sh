@@ -6,6 +6,7 @@
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/boxes.bash"
 e2e_setup "$1" "$2"
+trap 'e2e_stop_timed_game; e2e_teardown' EXIT
 limit_kb=$((64 * 1024))
 
 big_name() {  # $1 = MiB of the name: "Ghost" repeated, then the record's numbers
@@ -58,10 +59,7 @@ for row in "${cases[@]}"; do
       note="window after $ms ms"
     fi
   fi
-  # The game runs under time: stop the game itself, so that time reports.
-  game=$(pgrep -P "$E2E_GAME" | head -n1 || true)
-  if [ -n "$game" ]; then outer=$E2E_GAME E2E_GAME=$game; e2e_stop_game; E2E_GAME=$outer; fi
-  e2e_stop_game
+  e2e_stop_timed_game
   rss=$(awk -F': ' '/Maximum resident/ {print $2}' "$E2E_DIR/time.txt" 2>/dev/null || true)
   [ -n "$rss" ] || rss=0
   if [ -z "$why" ] && [ "$rss" -gt "$limit_kb" ]; then why="peak memory $rss kB"; fi

@@ -178,7 +178,12 @@ run_case() {  # in a subshell: a display and a game folder of its own
 
 LOGS=$(mktemp -d /tmp/hollowmere-saves.XXXXXX)
 pids=()
-trap 'kill "${pids[@]}" 2>/dev/null; wait; [ -n "${SAVES_KEEP:-}" ] || rm -rf "$LOGS"' EXIT
+stop_cases() {
+  [ ${#pids[@]} -eq 0 ] || kill "${pids[@]}" 2>/dev/null || true
+  wait || true
+  [ -n "${SAVES_KEEP:-}" ] || rm -rf "$LOGS"
+}
+trap stop_cases EXIT
 for c in "${cases[@]}"; do
   (run_case "$c") > "$LOGS/$c" 2>&1 &
   pids+=($!)
