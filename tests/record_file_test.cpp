@@ -161,8 +161,10 @@ TEST_F(RecordSave, SaveReplacesALongerFileWithoutTrace) {
 TEST_F(RecordSave, FailedSaveKeepsTheOldRecordAndShowsNoMessage) {
   const std::string old = "OLD\r\n50\r\n1\r\n0\r\n0\r\n";
   WriteFile("dat/my.dat", old);
-  // A directory where the temporary file would go makes the save fail even
-  // for root, who ignores a read-only folder.
+  // A read-only record in a read-only folder (a writable one would be
+  // written in place); a directory where the record goes makes the save
+  // fail even for root, who ignores both.
+  std::filesystem::permissions(Path("dat/my.dat"), std::filesystem::perms::owner_read);
   std::filesystem::permissions(Path("dat"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   bool enforced = ::access(Path("dat").c_str(), W_OK) != 0;
   if (!enforced) {

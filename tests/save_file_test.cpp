@@ -167,24 +167,25 @@ TEST_F(SaveFile, AnExistingFileKeepsItsModeAndOwnerANewOneFollowsTheUmask) {
 }
 
 TEST_F(SaveFile, AWritableFileWhereNoTemporaryCanBeMadeIsWrittenInPlace) {
-  // The folder stays root's (or loses its write bit when we are not root);
-  // the files are the ordinary user's.
-  if (::geteuid() != 0) {
-    fs::permissions(Path("dat"), fs::perms::owner_read | fs::perms::owner_exec);
-    fs::permissions(Path(""), fs::perms::owner_read | fs::perms::owner_exec);
-  }
-  for (const Target& t : Targets()) {
-    SCOPED_TRACE(t.name);
-    if (::geteuid() != 0) fs::permissions(fs::path(Path(t.file)).parent_path(), fs::perms::owner_all);
+  const std::vector<Target> targets = Targets();
+  std::vector<ino_t> inodes;
+  for (const Target& t : targets) {
     WriteFile(t.file, kOld + "a longer old file\r\n");
-    if (::geteuid() != 0) fs::permissions(fs::path(Path(t.file)).parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
     GiveToOrdinaryUser(Path(t.file));
-    const ino_t inode = StatOf(Path(t.file)).st_ino;
-    EXPECT_EQ(SaveAsOrdinaryUser([&] { t.save(*form); }), 0);
-    EXPECT_EQ(ReadFile(t.file), t.saved);
-    EXPECT_EQ(StatOf(Path(t.file)).st_ino, inode);
+    inodes.push_back(StatOf(Path(t.file)).st_ino);
   }
-  fs::permissions(Path(""), fs::perms::owner_all);
+  // The folders stay root's, or lose their write bit when we are not root.
+  const auto folders = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  if (::geteuid() != 0)
+    for (const char* folder : {"dat", ""}) fs::permissions(Path(folder), folders);
+  for (size_t i = 0; i < targets.size(); ++i) {
+    SCOPED_TRACE(targets[i].name);
+    EXPECT_EQ(SaveAsOrdinaryUser([&] { targets[i].save(*form); }), 0);
+    EXPECT_EQ(ReadFile(targets[i].file), targets[i].saved);
+    EXPECT_EQ(StatOf(Path(targets[i].file)).st_ino, inodes[i]);
+  }
+  for (const char* folder : {"dat", ""}) fs::permissions(Path(folder), fs::perms::owner_all, fs::perm_options::add);
 }
 
 TEST_F(SaveFile, StaleTemporariesOfOursGoAtTheNextStartOthersStay) {

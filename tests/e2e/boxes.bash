@@ -68,11 +68,16 @@ e2e_count() {  # $1 = geometry WxH+X+Y in client coordinates, $2 = #RRGGBB
   convert "$E2E_DIR/count.png" -crop "${w}x${h}+$((WX + x))+$((WY + y))" +repage txt:- | grep -ci "$2" || true
 }
 
-# A digest of the status line under the scene (level, seconds, accuracy).
-e2e_status_line() {
-  import -window root "$E2E_DIR/status.png"
-  convert "$E2E_DIR/status.png" -crop "398x17+$WX+$((WY + 300))" +repage rgb:- | md5sum
+# A digest of the pixels of a band of the client area on the screen now.
+e2e_digest() {  # $1 = geometry WxH+X+Y in client coordinates
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$1"
+  import -window root "$E2E_DIR/digest.png"
+  convert "$E2E_DIR/digest.png" -crop "${w}x${h}+$((WX + x))+$((WY + y))" +repage rgb:- | md5sum
 }
+
+# The status line under the scene: level, seconds left, accuracy.
+e2e_status_line() { e2e_digest 398x17+0+300; }
 
 # A game started under /usr/bin/time: the game itself is stopped first, so
 # that time reports and no game outlives the script.

@@ -52,9 +52,11 @@ for row in "${cases[@]}"; do
       else
         holder=$(e2e_count 398x21+0+336 '#00FF00')
         [ "$holder" -gt 50 ] || why="no hi-score line ($holder lime pixels)"
-        line=$(import -window root "$E2E_DIR/hs.png" && convert "$E2E_DIR/hs.png" -crop "398x21+$WX+$((WY + 336))" +repage rgb:- | md5sum)
+        line=$(e2e_digest 398x21+0+336)
         [ "$name" = reference ] && reference_line=$line
-        if [ "$name" = sparse_1gb ] && [ "$line" != "$reference_line" ]; then why="the hi-score line differs from the small file's"; fi
+        if [ "$name" = sparse_1gb ] && [ "$line" != "$reference_line" ]; then
+          why="the hi-score line differs from the small file's"
+        fi
       fi
       note="window after $ms ms"
     fi
