@@ -166,6 +166,17 @@ std::optional<tmy> RecordOnDisk(const std::string& path) {
   return on_disk;
 }
 
+// Another run of the game may have saved since this one started: its record
+// stays unless rec beats it; what this run saved itself may be saved again.
+// The folder is locked from the reading to the writing, and no longer.
+bool SaveUnlessBeaten(const std::string& path, const tmy& rec) {
+  plat::TSaveFile file(path);
+  const std::optional<tmy> on_disk = RecordOnDisk(file.Target());
+  if (on_disk && !(*on_disk == rec) && on_disk->hi_score >= rec.hi_score) return false;
+  file.Replace(FormatRecord(rec));
+  return true;
+}
+
 std::string RecordPath() { return plat::DataPath("\\dat\\my.dat"); }
 
 }  // namespace
@@ -195,17 +206,9 @@ std::string FormatRecord(const tmy& rec) {
 void TForm1::LoadScoreFile() { LoadRecordFile(RecordPath(), rec); }
 
 bool TForm1::SaveScoreFile() {
-  {
-    // Another run of the game may have saved since this one started: its
-    // record stays unless this one beats it. What this run saved itself
-    // may be saved again.
-    plat::TSaveFile file(RecordPath());
-    const std::optional<tmy> on_disk = RecordOnDisk(file.Target());
-    if (on_disk && !(*on_disk == rec) && on_disk->hi_score >= rec.hi_score) {
-      plat::Application().ShowMessage(texts::kRecordTaken);
-      return false;
-    }
-    file.Replace(FormatRecord(rec));
+  if (!SaveUnlessBeaten(RecordPath(), rec)) {
+    plat::Application().ShowMessage(texts::kRecordTaken);
+    return false;
   }
   plat::Application().ShowMessage(texts::kSaved);
   return true;

@@ -213,7 +213,15 @@ TEST_P(TwoRuns, ABetterRecordSavedMeanwhileIsNeverLost) {
   const RunsCase& c = GetParam();
   WriteFile(kRecord, c.on_disk);
   form->rec = kNew;
+  // The message waits for the player: it must not hold the other run up.
+  bool locked_meanwhile = true;
+  plat::Application().OnDialog = [&](const plat::DialogRecord&) {
+    const int folder = ::open(Path("dat").c_str(), O_RDONLY | O_DIRECTORY);
+    locked_meanwhile = ::flock(folder, LOCK_EX | LOCK_NB) != 0;
+    ::close(folder);
+  };
   EXPECT_EQ(form->SaveScoreFile(), c.saved);
+  EXPECT_FALSE(locked_meanwhile);
   EXPECT_EQ(ReadFile(kRecord), c.saved ? FormatRecord(kNew) : c.on_disk);
   ASSERT_EQ(Dialogs().size(), 1u);
   EXPECT_EQ(Dialogs()[0].kind, plat::DialogRecord::Kind::Message);
