@@ -86,6 +86,8 @@ e2e_stop_timed_game() {
   local timer=$E2E_GAME
   E2E_GAME=$(pgrep -P "$timer" | head -n1 || true)
   e2e_stop_game
+  local until=$((SECONDS + 2))  # time writes its report and ends
+  while kill -0 "$timer" 2>/dev/null && [ $SECONDS -lt $until ]; do sleep 0.1; done
   E2E_GAME=$timer
   e2e_stop_game
 }
