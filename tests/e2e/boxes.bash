@@ -104,7 +104,7 @@ e2e_title_then_countdown() {
   [ "$aqua" -gt 100 ] || { echo "no title prompt ($aqua aqua pixels)"; return 1; }
   before=$(e2e_status_line)
   xdotool key Return
-  sleep 2.3
+  sleep 1.6  # the next second of the clock ticks within it
   after=$(e2e_status_line)
   [ "$before" != "$after" ] || { echo "the countdown does not run"; return 1; }
 }

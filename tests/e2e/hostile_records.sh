@@ -46,7 +46,7 @@ for row in "${cases[@]}"; do
     if ! e2e_window 'Quillonby' 5 >/dev/null; then why="no window"
     else
       ms=$((($(date +%s%N) - start) / 1000000))
-      sleep 1
+      sleep 0.5  # a box would show by now
       if [ "$ms" -gt 1000 ]; then why="the window came after $ms ms"
       elif e2e_window '^Hollowmere$' 0 >/dev/null; then why="an error box"
       else
