@@ -118,13 +118,21 @@ void TLabel::FitCaption() {
 // The caption inside rect, aligned as set, drawn only within clip.
 void TLabel::PaintText(TBitmap& target, const TRect& rect, const TRect& clip) {
   if (Caption.empty()) return;
+  // No character is narrower than a pixel, so a label shows at most as many
+  // as it is wide: a longer caption is laid out only in the part that shows.
+  const size_t can_show = static_cast<size_t>(std::max(Width, 0)) + 1;
+  const std::string_view part = Alignment == TAlignment::Center ? Cp932Middle(Caption, can_show)
+                                                                : Cp932Head(Caption, can_show);
+  // Copied only when cut, into a buffer that is kept: repainting allocates nothing.
+  if (part.size() != Caption.size()) cut_caption_.assign(part);
+  const std::string& shown = part.size() == Caption.size() ? Caption : cut_caption_;
   FontStyle style = Font.Style();
-  int32_t tw = TextWidthPx(Caption, style), th = TextHeightPx(Caption, style);
+  int32_t tw = TextWidthPx(shown, style), th = TextHeightPx(shown, style);
   int32_t x = Alignment == TAlignment::Center ? rect.Left + (Width - tw) / 2 : rect.Left;
   int32_t y = Layout == TTextLayout::Top      ? rect.Top
               : Layout == TTextLayout::Bottom ? rect.Bottom - th
                                               : rect.Top + (Height - th) / 2;
-  DrawTextPx(target, clip, x, y, Caption, style, Font.Color, false, 0);
+  DrawTextPx(target, clip, x, y, shown, style, Font.Color, false, 0);
 }
 
 void TLabel::Paint(TBitmap& client, const TRect& clip) {

@@ -151,6 +151,7 @@ class TLabel : public TControl {
   bool TakeLook(Look& look) const;
   void FitCaption();
   void PaintText(TBitmap& target, const TRect& rect, const TRect& clip);
+  std::string cut_caption_;  // the part of a caption too long to lay out whole
   Look cached_look_, painted_look_;
   TBitmap cached_;
 };

@@ -1,4 +1,4 @@
-// The program's folder and whole-file reads and writes.
+// The program's folder, data paths, and reading files (saving is in save_file.h).
 // Paths handed to the OS are UTF-8; the program's relative paths are CP932
 // constants written with backslashes, as in "\cg\tujyo.bmp".
 #pragma once
@@ -17,12 +17,22 @@ void SetProgramFolder(const std::string& folder);
 // as a UTF-8 path with '/' separators.
 std::string DataPath(std::string_view relative_cp932);
 
-// The whole content of a file. Throws EInOutError.
-std::string ReadWholeFile(const std::string& path);
+// A regular file opened for reading, closed when the reader goes. Anything
+// else at the path (a folder, a FIFO, a device) is refused at once with I/O
+// error 5: opening never waits for a writer and never reads a device.
+// Callers read it in pieces, so a huge file costs no memory of its own.
+class TFileReader {
+ public:
+  explicit TFileReader(const std::string& path);  // throws EInOutError
+  ~TFileReader();
+  TFileReader(const TFileReader&) = delete;
+  TFileReader& operator=(const TFileReader&) = delete;
 
-// Replaces a file atomically: a temporary file in the same folder, written,
-// flushed and fsync'ed, then renamed over path. On any failure the old file
-// stays whole, the temporary file is removed and EInOutError is thrown.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+  // Up to size bytes into buf; 0 at the end of the file. Throws EInOutError.
+  size_t Read(char* buf, size_t size);
+
+ private:
+  int fd_;
+};
 
 }  // namespace plat

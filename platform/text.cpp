@@ -3,8 +3,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/termination.h"
 
@@ -64,6 +66,36 @@ std::string Cp932(std::string_view utf8) {
 std::string Utf8(std::string_view cp932) { return *Convert("UTF-8", "CP932", cp932, true); }
 
 bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+namespace {
+
+// The byte offsets where each character of a CP932 text starts, then its size.
+std::vector<size_t> CharacterStarts(std::string_view s) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < s.size(); i += IsCp932LeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1)
+    starts.push_back(i);
+  starts.push_back(s.size());
+  return starts;
+}
+
+}  // namespace
+
+std::string_view Cp932Head(std::string_view s, size_t max_chars) {
+  // max_chars characters take at most twice as many bytes.
+  if (s.size() <= max_chars) return s;
+  std::string_view head = s.substr(0, 2 * max_chars);
+  std::vector<size_t> starts = CharacterStarts(head);
+  return s.substr(0, std::min(starts[std::min(max_chars, starts.size() - 1)], s.size()));
+}
+
+std::string_view Cp932Middle(std::string_view s, size_t max_chars) {
+  if (s.size() <= max_chars) return s;
+  std::vector<size_t> starts = CharacterStarts(s);
+  const size_t count = starts.size() - 1;
+  if (count <= max_chars) return s;
+  const size_t first = (count - max_chars) / 2;
+  return s.substr(starts[first], std::min(starts[first + max_chars], s.size()) - starts[first]);
+}
 
 std::string IntToStr(int32_t n) { return std::to_string(n); }
 

@@ -23,6 +23,11 @@ std::string Utf8(std::string_view cp932);
 // True when b starts a double-byte CP932 character.
 bool IsCp932LeadByte(unsigned char b);
 
+// At most max_chars whole characters of a CP932 text: the first ones, or
+// those in its middle (as many skipped at either end, within one).
+std::string_view Cp932Head(std::string_view cp932, size_t max_chars);
+std::string_view Cp932Middle(std::string_view cp932, size_t max_chars);
+
 // Decimal text of a 32-bit integer, as Delphi's IntToStr writes it.
 std::string IntToStr(int32_t n);
 

@@ -62,7 +62,7 @@ void TForm1::Button2Click() {
   rec.name = name_l.Text;
   // A failure in either file leaves here with the window open: pressing the
   // button again repeats every step.
-  SaveScoreFile();
+  if (!SaveScoreFile()) return;  // another run's better record stays
   WritePostingFile();
   Close();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/save_file.h"
 #include "platform/text.h"
 #include "results/kanji_number.h"
 #include "shell/Unit1.h"
@@ -21,5 +22,6 @@ std::string PostingText(const tmy& rec, int32_t accuracy) {
 
 void TForm1::WritePostingFile() {
   // Replaced whole, as the record file is: a failed write keeps the old one.
-  plat::WriteFileAtomically(plat::DataPath(plat::Cp932("\\投稿.txt")), PostingText(rec, AccuracyPercent()));
+  plat::TSaveFile file(plat::DataPath(plat::Cp932("\\投稿.txt")));
+  file.Replace(PostingText(rec, AccuracyPercent()));
 }

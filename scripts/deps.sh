@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
-  xvfb xdotool x11-utils imagemagick libxtst-dev
+  xvfb xdotool x11-utils imagemagick libxtst-dev time
   sox
   desktop-file-utils appstream
   clang libclang-rt-14-dev

@@ -93,7 +93,10 @@ class TForm1 : public plat::TForm, public GameState {
 
   // Methods the handlers share.
   void LoadScoreFile();
-  void SaveScoreFile();
+  // False, with a message, when another run saved a record this score no
+  // longer beats.
+  bool SaveScoreFile();
+  void RemoveStaleSaves();  // temporaries an interrupted save left behind
   void WritePostingFile();
   void PlayWave(const std::string& name);
   void NewQuestion();

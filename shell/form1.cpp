@@ -1,6 +1,7 @@
 // TForm1's components with their settings, the creation sequence and the
 // accuracy the status lines, the results and the posting file show.
 #include <exception>
+#include <vector>
 
 #include "assets/builtin.h"
 #include "platform/application.h"
@@ -143,10 +144,21 @@ void TForm1::BuildComponents() {
 
 void TForm1::FormCreate() {
   Randomize();
+  RemoveStaleSaves();
   // A missing record or background is reported and the rest still runs, so
-  // the game stays playable.
-  Application().Dispatch([this] { LoadScoreFile(); });
-  Application().Dispatch([this] {
+  // the game stays playable. The report waits until every start value is
+  // set: the error box's loop delivers timer ticks, and a status tick that
+  // found time_left still 0 would end the game behind the box.
+  std::vector<std::exception_ptr> failed;
+  const auto step = [&failed](const auto& run) {
+    try {
+      run();
+    } catch (const std::exception&) {
+      failed.push_back(std::current_exception());
+    }
+  };
+  step([this] { LoadScoreFile(); });
+  step([this] {
     const std::string path = DataPath("\\cg\\tujyo.bmp");
     cg.Picture.LoadFromFile(path);
     bak.LoadFromFile(path);
@@ -165,6 +177,7 @@ void TForm1::FormCreate() {
   rec.spare = 1;
   rec.hits = 0;
   rec.misses = 0;
+  for (const std::exception_ptr& e : failed) Application().Dispatch([&e] { std::rethrow_exception(e); });
 }
 
 int32_t TForm1::AccuracyPercent() const {

@@ -388,9 +388,11 @@ class UnwritableData : public ShortGame {};
 
 TEST_F(UnwritableData, SavingFailsWithAnErrorAndTheEntryStaysOpen) {
   const std::string old = ReadFile(kRecordFile);
+  // A read-only record in a read-only folder: a writable one would be
+  // written in place. Root writes into both: then a directory stands where
+  // the record goes, once start-up has read the record.
+  fs::permissions(Path(kRecordFile), fs::perms::owner_read);
   fs::permissions(Path("dat"), fs::perms::owner_read | fs::perms::owner_exec);
-  // Root writes into a read-only folder: then a directory stands where the
-  // record goes, once start-up has read the record.
   const bool enforced = ::access(Path("dat").c_str(), W_OK) != 0;
   if (!enforced) fs::permissions(Path("dat"), fs::perms::owner_all);
   CreateForm();

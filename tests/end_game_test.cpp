@@ -251,10 +251,12 @@ TEST_F(EndOfGame, AFailedPostingFileKeepsTheWindowAndARetryWritesBoth) {
 }
 
 // Makes writing into dat/ fail while it lives, whether or not file
-// permissions bind this process (they do not bind root).
+// permissions bind this process (they do not bind root). The record is made
+// read-only too: a writable one in a read-only folder is written in place.
 class WritesBlocked {
  public:
   explicit WritesBlocked(const fs::path& dat) : dat_(dat) {
+    ::chmod((dat_ / "my.dat").c_str(), 0444);
     ::chmod(dat_.c_str(), 0555);
     if (::access(dat_.c_str(), W_OK) == 0) {
       // Permissions are not enforced: cap the size of any file written.
@@ -272,6 +274,7 @@ class WritesBlocked {
       ::signal(SIGXFSZ, old_signal_);
     }
     ::chmod(dat_.c_str(), 0755);
+    ::chmod((dat_ / "my.dat").c_str(), 0644);
   }
 
  private:

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/errors.h"
+#include "platform/picture.h"
 #include "platform/text.h"
 #include "shell/record_file.h"
 #include "tests/fixture.h"
@@ -83,10 +85,67 @@ TEST(RecordWrite, ReadsBackWhatItWrote) {
   EXPECT_EQ(loaded, saved);
 }
 
+// Hostile record files: names of many megabytes and a file of a gigabyte.
+// Every byte of the name line is read, but only kMaxKeptName bytes of it
+// are kept, cut between characters.
+struct HugeCase {
+  const char* what;
+  std::string lead;       // the name line begins with it,
+  std::string name_unit;  // then this, repeated up to name_bytes
+  size_t name_bytes;
+  size_t kept_bytes;       // the name the game keeps: lead, then the units
+                           // that fit whole into these bytes
+  uint64_t sparse_to = 0;  // the file is then extended, sparse, to this size
+};
+
+class HugeRecord : public GameFixture, public ::testing::WithParamInterface<HugeCase> {
+ protected:
+  bool CreateFormInSetUp() const override { return false; }
+};
+
+std::string Repeat(const std::string& unit, size_t bytes) {
+  std::string out;
+  out.reserve(bytes + unit.size());
+  while (out.size() < bytes) out += unit;
+  out.resize(bytes);
+  return out;
+}
+
+TEST_P(HugeRecord, LoadsFastKeepingABoundedName) {
+  const HugeCase& c = GetParam();
+  const std::string tail = "\r\n500\r\n1\r\n2\r\n3\r\n";
+  WriteFile("dat/my.dat", c.lead + Repeat(c.name_unit, c.name_bytes) + tail);
+  if (c.sparse_to) std::filesystem::resize_file(Path("dat/my.dat"), c.sparse_to);
+  const auto start = std::chrono::steady_clock::now();
+  CreateForm();
+  Advance(1000);
+  plat::TBitmap client;
+  form->PaintClient(client);
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(Dialogs().empty());
+  std::string kept = c.lead;
+  kept += Repeat(c.name_unit, c.kept_bytes - c.lead.size());
+  EXPECT_EQ(form->rec, (tmy{kept, 500, 1, 0, 0}));
+  EXPECT_LE(form->score_l2.Caption.size(), kMaxKeptName + 64);
+  EXPECT_LT(took, std::chrono::seconds(2)) << "loading and showing the record";
+}
+
+const std::string kSo = plat::Cp932("ソ");  // its second byte is 0x5C
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HugeRecord,
+    ::testing::Values(HugeCase{"10 MB of letters", "", "Ghost", 10u << 20, kMaxKeptName},
+                      // 1023 bytes hold the letter and 511 whole characters.
+                      HugeCase{"40 MB of double-byte characters after one letter", "x", kSo, 40u << 20,
+                               kMaxKeptName - 1},
+                      HugeCase{"a short name", "", "Ghost", 5, 5},
+                      HugeCase{"a valid record in a sparse 1 GB file", "", "Ghost", 5, 5, uint64_t{1} << 30}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 class RecordSave : public GameFixture {};
 
 TEST_F(RecordSave, SaveReplacesALongerFileWithoutTrace) {
-  WriteFile("dat/my.dat", "A much longer old holder name\r\n123456789\r\n1\r\n99\r\n99\r\nextra\r\n");
+  WriteFile("dat/my.dat", "A much longer old holder name\r\n12\r\n1\r\n99\r\n99\r\nextra\r\n");
   form->rec = {"ABC", 1234, 1, 12, 3};
   form->SaveScoreFile();
   EXPECT_EQ(ReadFile("dat/my.dat"), "ABC\r\n1234\r\n1\r\n12\r\n3\r\n");
@@ -102,8 +161,10 @@ TEST_F(RecordSave, SaveReplacesALongerFileWithoutTrace) {
 TEST_F(RecordSave, FailedSaveKeepsTheOldRecordAndShowsNoMessage) {
   const std::string old = "OLD\r\n50\r\n1\r\n0\r\n0\r\n";
   WriteFile("dat/my.dat", old);
-  // A directory where the temporary file would go makes the save fail even
-  // for root, who ignores a read-only folder.
+  // A read-only record in a read-only folder (a writable one would be
+  // written in place); a directory where the record goes makes the save
+  // fail even for root, who ignores both.
+  std::filesystem::permissions(Path("dat/my.dat"), std::filesystem::perms::owner_read);
   std::filesystem::permissions(Path("dat"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   bool enforced = ::access(Path("dat").c_str(), W_OK) != 0;
   if (!enforced) {

@@ -18,22 +18,22 @@ namespace {
 class SaveKilled : public GameFixture {};
 
 TEST_F(SaveKilled, LeavesTheOldOrTheNewRecordWhole) {
-  const tmy a{"OLD HOLDER", 100, 1, 3, 4};
-  const tmy b{"N", 999999999, 1, 444444444, 0};
-  const std::string a_bytes = FormatRecord(a), b_bytes = FormatRecord(b);
-  WriteFile("dat/my.dat", a_bytes);
+  // Each save beats the one before it (a save never replaces a better
+  // record); names of two lengths make a torn write show.
+  const auto record = [](int i) { return tmy{i % 2 ? "N" : "OLD HOLDER", 100 + i, 1, 3, i}; };
+  WriteFile("dat/my.dat", FormatRecord(record(0)));
   std::mt19937 gen(7);
   std::uniform_int_distribution<int> delay_us(0, 3000);
-  int old_seen = 0, new_seen = 0;
+  int old_seen = 0, new_seen = 0, last = 0;
   for (int round = 0; round < 1000; ++round) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Alternate the two records as fast as saving allows.
-      for (int i = 0;; ++i) {
-        form->rec = i % 2 ? a : b;
+      // Saves as fast as saving allows, from the record on disk onwards.
+      for (int i = last + 1;; ++i) {
+        form->rec = record(i);
         try {
-          form->SaveScoreFile();
+          if (!form->SaveScoreFile()) _exit(4);
         } catch (...) {
           _exit(3);
         }
@@ -44,17 +44,22 @@ TEST_F(SaveKilled, LeavesTheOldOrTheNewRecordWhole) {
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child stopped by itself: " << WEXITSTATUS(status);
     const std::string now = ReadFile("dat/my.dat");
-    ASSERT_TRUE(now == a_bytes || now == b_bytes) << "round " << round << ": " << now.size() << " bytes";
-    (now == a_bytes ? old_seen : new_seen)++;
+    tmy parsed;
+    ParseRecord(now, parsed);
+    const int i = parsed.hi_score - 100;
+    ASSERT_TRUE(i >= last && now == FormatRecord(record(i))) << "round " << round << ": " << now.size() << " bytes";
+    (i == last ? old_seen : new_seen)++;
+    last = i;
   }
   // Both outcomes happened, so the kills really fell in the middle of saves.
   EXPECT_GT(old_seen, 0);
   EXPECT_GT(new_seen, 0);
-  // Temporary files of killed saves may stay behind, but never as my.dat.
+  // Temporaries of killed saves are cleared at the next start.
+  CreateForm();
   for (const auto& e : std::filesystem::directory_iterator(Path("dat")))
-    if (e.path().filename().string().rfind("my.dat.", 0) == 0) std::filesystem::remove(e.path());
+    EXPECT_EQ(e.path().filename().string().rfind("my.dat.", 0), std::string::npos) << e.path();
 }
 
 }  // namespace

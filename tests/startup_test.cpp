@@ -2,11 +2,19 @@
 // the error box rule and how keys reach the game.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/picture.h"
 #include "platform/text.h"
+#include "shell/record_file.h"
 #include "shell/texts.h"
 #include "tests/fixture.h"
 
@@ -173,6 +181,113 @@ TEST_F(StartUpFailure, MissingBackgroundIsReportedOnceAndTheRestRuns) {
   EXPECT_EQ(form->zombie_x[50], -100);
   EXPECT_EQ(form->cg.Picture.Width(), 400) << "the scene still has a canvas to draw on";
 }
+
+// A start-up error box stays open for seconds while its loop delivers timer
+// ticks; afterwards the title prompt stands and a whole game can be played
+// and, where the record file can be written, saved.
+struct StartErrorCase {
+  const char* name;
+  std::function<void(const std::filesystem::path& folder)> damage;  // the program folder
+  std::string error;  // the error box's text; empty for the background's own
+  bool saves;         // a new record can be saved afterwards
+};
+
+class StartUpError : public StartUpFailure, public ::testing::WithParamInterface<StartErrorCase> {};
+
+// What loading a picture that cannot load reports.
+std::string PictureError(const std::filesystem::path& file) {
+  try {
+    plat::TBitmap().LoadFromFile(file.string());
+  } catch (const std::exception& e) {
+    return plat::ErrorBoxText(e.what());
+  }
+  return "no error";
+}
+
+const std::string kNotAFile = Cp932("I/O ｴﾗｰ (5)");  // ")" sorts before the full stop
+
+void Put(const std::filesystem::path& file, const std::string& bytes) {
+  std::filesystem::remove(file);
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// my.dat replaced by what make puts in its place.
+std::function<void(const std::filesystem::path&)> Record(std::function<void(const std::filesystem::path&)> make) {
+  return [make](const std::filesystem::path& folder) {
+    std::filesystem::remove(folder / "dat/my.dat");
+    make(folder / "dat/my.dat");
+  };
+}
+
+std::vector<StartErrorCase> StartErrorCases() {
+  namespace fs = std::filesystem;
+  using P = const fs::path&;
+  return {
+      {"RecordMissing", Record([](P) {}), Cp932("ﾌｧｲﾙが見つかりません."), true},
+      {"RecordBadNumber", Record([](P f) { Put(f, "Bad\r\n12x\r\n"); }), Cp932("入力値が数値ではありません."), true},
+      {"RecordIsAFolder", Record([](P f) { fs::create_directory(f); }), kNotAFile, false},
+      {"RecordIsAFifo", Record([](P f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }), kNotAFile, false},
+      {"RecordLinksToDevZero", Record([](P f) { fs::create_symlink("/dev/zero", f); }), kNotAFile, false},
+      {"RecordLinksToDevNull", Record([](P f) { fs::create_symlink("/dev/null", f); }), kNotAFile, false},
+      {"BackgroundMissing",
+       [](P folder) {
+         Put(folder / "dat/my.dat", "OLD\r\n0\r\n1\r\n0\r\n0\r\n");
+         fs::remove(folder / "cg/tujyo.bmp");
+       },
+       "", true},
+  };
+}
+
+TEST_P(StartUpError, TheBoxLeavesTheTitleAndAWholeGameThatSaves) {
+  const StartErrorCase& c = GetParam();
+  c.damage(Path(""));
+  const auto before = std::filesystem::symlink_status(Path("dat/my.dat")).type();
+  // The player reads the box for five seconds; later boxes (the missing
+  // background at each flash) are closed at once.
+  bool first = true;
+  plat::Application().OnDialog = [&](const plat::DialogRecord&) {
+    if (!std::exchange(first, false)) return;
+    for (int s = 0; s < 5; ++s) Advance(1000);
+  };
+  CreateForm();
+  ASSERT_FALSE(Dialogs().empty());
+  EXPECT_EQ(Dialogs()[0].kind, plat::DialogRecord::Kind::Error);
+  EXPECT_EQ(Dialogs()[0].text, c.error.empty() ? PictureError(Path("cg/tujyo.bmp")) : c.error);
+  EXPECT_EQ(form->main_l.Caption, texts::kTitlePrompt);
+  EXPECT_TRUE(form->Timer1.Enabled() && form->Timer2.Enabled() && form->Timer3.Enabled());
+  EXPECT_EQ(form->time_left, 60);
+  EXPECT_FALSE(form->about_b.Visible);
+  EXPECT_NE(form->main_l2.Caption.find(Cp932("【60】")), std::string::npos);
+
+  Key(plat::vk::Return);
+  ASSERT_NE(form->main_l.Caption, texts::kTitlePrompt);
+  Answer(form->num_a + form->num_b);
+  int seconds = 0;
+  while (form->Timer3.Enabled() && seconds < 70) {
+    Advance(1000);
+    ++seconds;
+  }
+  EXPECT_GE(seconds, 59) << "the game lasts its whole minute";
+  EXPECT_LE(seconds, 61);
+  ASSERT_TRUE(form->entry_box.Visible) << "one right answer beats a record of 0";
+  const size_t shown = Dialogs().size();
+  form->name_l.Text = "Ghost";
+  plat::Application().Dispatch([this] { form->Button2Click(); });
+  ASSERT_EQ(Dialogs().size(), shown + 1);
+  if (c.saves) {
+    EXPECT_EQ(Dialogs().back().text, texts::kSaved);
+    EXPECT_TRUE(form->Closed());
+    EXPECT_EQ(ReadFile("dat/my.dat"), FormatRecord({"Ghost", form->score, 1, form->rec.hits, form->rec.misses}));
+  } else {
+    // Never written through: the folder, FIFO or device stays what it was.
+    EXPECT_EQ(Dialogs().back().text, kNotAFile);
+    EXPECT_FALSE(form->Closed());
+    EXPECT_EQ(std::filesystem::symlink_status(Path("dat/my.dat")).type(), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpError, ::testing::ValuesIn(StartErrorCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StartUp, EnterEscapeAndArrowsReachTheKeyHandlerButTabDoesNot) {
   std::vector<uint16_t> seen;

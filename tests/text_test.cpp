@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/controls.h"
 #include "platform/font.h"
+#include "platform/form.h"
 #include "platform/picture.h"
 #include "platform/text.h"
 
@@ -230,3 +232,43 @@ TEST(Face, BoldAndItalicChangeTheDrawing) {
 }
 
 }  // namespace
+
+// A label lays out no more of its caption than its width can show: a
+// caption of a megabyte paints at once, with the pixels of a short one.
+TEST(LabelCaption, AMegabyteCaptionPaintsLikeAShortOne) {
+  struct Row {
+    const char* what;
+    plat::TAlignment alignment;
+    std::string shown, hidden_before, hidden_after;  // only `shown` can show
+  };
+  // Far wider than the label on each side; an even count of characters in
+  // all, so that as many are left out on either side of the middle.
+  const std::string pad(150, 'W');
+  const std::string mb(size_t{1} << 20, 'W');
+  const Row rows[] = {
+      {"left", plat::TAlignment::Left, plat::Cp932("ソ表Ghost!") + pad, "", mb},
+      {"centred", plat::TAlignment::Center, pad + plat::Cp932("ソ表Ghost!") + pad, mb, mb},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const auto paint = [&](const std::string& caption) {
+      plat::TForm form;
+      form.ClientWidth = 401, form.ClientHeight = 21;
+      plat::TLabel label{&form, "label"};
+      label.SetBounds(0, 0, 401, 21);
+      label.Font = {19, plat::clLime, true, true};
+      label.Color = 0x404000;
+      label.Alignment = r.alignment;
+      label.Caption = caption;
+      TBitmap client;
+      form.PaintClient(client);
+      return client;
+    };
+    const TBitmap short_one = paint(r.shown);
+    const auto start = std::chrono::steady_clock::now();
+    const TBitmap long_one = paint(r.hidden_before + r.shown + r.hidden_after);
+    EXPECT_LT(MillisSince(start), 500.0);
+    EXPECT_TRUE(SamePixels(short_one, long_one));
+    EXPECT_NE(Changed(short_one, 0x404000).Right, INT32_MIN) << "the caption shows";
+  }
+}
