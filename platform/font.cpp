@@ -246,9 +246,10 @@ MaskCache& Masks() {
 // ---- Composition ------------------------------------------------------------
 
 // For the pixels first .. first + count - 1 of a scaled text (counted from
-// its edge), the mask pixel each shows: floor(i * den / num).
-std::vector<int32_t> MaskIndices(int64_t first, int64_t count, const Scaled& s) {
-  std::vector<int32_t> out(count);
+// its edge), the mask pixel each shows: floor(i * den / num). Fills out,
+// keeping its storage: the banner is drawn on every tick.
+void MaskIndices(int64_t first, int64_t count, const Scaled& s, std::vector<int32_t>& out) {
+  out.resize(static_cast<size_t>(count));
   const __int128 start = __int128{first} * s.den;
   int64_t q = static_cast<int64_t>(start / s.num), r = static_cast<int64_t>(start % s.num);
   const int64_t dq = s.den / s.num, dr = s.den % s.num;
@@ -257,7 +258,6 @@ std::vector<int32_t> MaskIndices(int64_t first, int64_t count, const Scaled& s) 
     q += dq, r += dr;
     if (r >= s.num) r -= s.num, ++q;
   }
-  return out;
 }
 
 inline uint32_t Blend(uint32_t base, uint32_t fg, uint32_t a) {
@@ -365,8 +365,10 @@ void DrawTextPx(TBitmap& dst, const TRect& clip, int32_t x, int32_t y, const std
   if (a.left >= a.right || a.top >= a.bottom) return;
   dst.AddDamage({static_cast<int32_t>(a.left), static_cast<int32_t>(a.top), static_cast<int32_t>(a.right),
                  static_cast<int32_t>(a.bottom)});
-  const std::vector<int32_t> mx = MaskIndices(a.left - x, a.right - a.left, s);
-  const std::vector<int32_t> my = MaskIndices(a.top - y, a.bottom - a.top, s);
+  // Text is drawn from the UI thread only.
+  static std::vector<int32_t> mx, my;
+  MaskIndices(a.left - x, a.right - a.left, s, mx);
+  MaskIndices(a.top - y, a.bottom - a.top, s, my);
   const Placed placed{mask, mx, my, a, s.num == s.den};
   if (has_box)
     ComposeOnBox(dst, placed, ToRaw(fg), ToRaw(box));
