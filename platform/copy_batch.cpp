@@ -82,7 +82,10 @@ bool CopyBatch::MakeAxis(int32_t d_from, int32_t d_to, int32_t s_from, int32_t s
   const Range k = Intersect(StepsInside(a.s0, a.ss, src_size), {0, a.m});
   if (i.lo >= i.hi || k.lo >= k.hi) return false;
   // Only the steps that read inside the source picture draw.
-  i = Intersect(i, {CeilDiv(__int128{k.lo} * a.n, a.m), CeilDiv(__int128{k.hi} * a.n, a.m)});
+  if (a.n == a.m)
+    i = Intersect(i, k);
+  else
+    i = Intersect(i, {CeilDiv(__int128{k.lo} * a.n, a.m), CeilDiv(__int128{k.hi} * a.n, a.m)});
   if (i.lo >= i.hi) return false;
   a.lo = static_cast<int32_t>(a.ds > 0 ? a.d0 + i.lo : a.d0 - (i.hi - 1));
   a.hi = static_cast<int32_t>(a.ds > 0 ? a.d0 + i.hi : a.d0 - i.lo + 1);
@@ -91,6 +94,15 @@ bool CopyBatch::MakeAxis(int32_t d_from, int32_t d_to, int32_t s_from, int32_t s
 
 int32_t CopyBatch::Axis::LinearAt(int32_t d) const {
   return static_cast<int32_t>(s0 + ss * (ds > 0 ? d - d0 : d0 - d));
+}
+
+CopyBatch::Prepared CopyBatch::Prepare(const TRect& dest, int32_t target_w, int32_t target_h, const TBitmap& src,
+                                       const TRect& source) {
+  Prepared p;
+  p.layer_.src = &src;
+  p.drawn_ = MakeAxis(dest.Left, dest.Right, source.Left, source.Right, target_w, src.Width(), p.layer_.x) &&
+             MakeAxis(dest.Top, dest.Bottom, source.Top, source.Bottom, target_h, src.Height(), p.layer_.y);
+  return p;
 }
 
 TRect CopyBatch::Reach(const TRect& dest, int32_t target_w, int32_t target_h, const TRect& source, int32_t src_w,
@@ -133,12 +145,13 @@ void CopyBatch::Begin(TBitmap& target, std::span<const TRect> region, std::span<
 }
 
 void CopyBatch::Copy(const TRect& dest, const TBitmap& src, const TRect& source) {
-  Layer layer{&src, {}, {}};
-  if (!MakeAxis(dest.Left, dest.Right, source.Left, source.Right, target_->Width(), src.Width(), layer.x) ||
-      !MakeAxis(dest.Top, dest.Bottom, source.Top, source.Bottom, target_->Height(), src.Height(), layer.y))
-    return;
+  Copy(Prepare(dest, target_->Width(), target_->Height(), src, source));
+}
+
+void CopyBatch::Copy(const Prepared& copy) {
+  if (!copy.drawn_) return;
   if (count_ == kMaxLayers) Flush();
-  layers_[count_++] = layer;
+  layers_[count_++] = copy.layer_;
 }
 
 void CopyBatch::Flush() {
@@ -258,12 +271,19 @@ void CopyBatch::Sweep() {
 }
 
 // Cuts each layer to the part of the target that is painted and lists on
-// which row it starts and ends.
+// which row it starts and ends. Rows between bands are never painted: a
+// layer that starts or ends there does so at the next band's first row or
+// the last one's end, so that its owners change once for the whole gap.
 void CopyBatch::ListEvents(TRect clip) {
   for (size_t l = count_; l-- > 0;) {
     Layer& a = layers_[l];
     a.x.lo = std::max(a.x.lo, clip.Left), a.x.hi = std::min(a.x.hi, clip.Right);
-    a.y.lo = std::max(a.y.lo, clip.Top), a.y.hi = std::min(a.y.hi, clip.Bottom);
+    const auto first = std::upper_bound(bands_.begin(), bands_.end(), a.y.lo,
+                                        [](int32_t row, const Band& b) { return row < b.y1; });
+    const auto after = std::lower_bound(bands_.begin(), bands_.end(), a.y.hi,
+                                        [](const Band& b, int32_t row) { return b.y0 < row; });
+    if (first == bands_.end() || after == bands_.begin()) continue;
+    a.y.lo = std::max(a.y.lo, first->y0), a.y.hi = std::min(a.y.hi, std::prev(after)->y1);
     if (a.x.lo >= a.x.hi || a.y.lo >= a.y.hi) continue;
     start_next_[l] = start_head_[a.y.lo];
     start_head_[a.y.lo] = static_cast<int32_t>(l);
@@ -280,8 +300,9 @@ void CopyBatch::AddLayer(size_t l) {
   const uint64_t bit = uint64_t{1} << (l & 63);
   const uint16_t v = static_cast<uint16_t>(l + 1);
   uint16_t* owner = owner_.data();
-  for (int32_t x = a.x.lo; x < a.x.hi; ++x) covers[x] |= bit;
-  for (int32_t x = a.x.lo; x < a.x.hi; ++x) owner[x] = std::max(owner[x], v);
+  const int32_t lo = a.x.lo, hi = a.x.hi;  // locals: the stores below may not reach them
+  for (int32_t x = lo; x < hi; ++x) covers[x] |= bit;
+  for (int32_t x = lo; x < hi; ++x) owner[x] = std::max(owner[x], v);
 }
 
 void CopyBatch::RemoveLayer(size_t l) {
@@ -291,8 +312,9 @@ void CopyBatch::RemoveLayer(size_t l) {
   const uint64_t bit = uint64_t{1} << (l & 63);
   const uint16_t v = static_cast<uint16_t>(l + 1);
   uint16_t* owner = owner_.data();
-  for (int32_t x = a.x.lo; x < a.x.hi; ++x) covers[x] &= ~bit;
-  for (int32_t x = a.x.lo; x < a.x.hi; ++x) {
+  const int32_t lo = a.x.lo, hi = a.x.hi;
+  for (int32_t x = lo; x < hi; ++x) covers[x] &= ~bit;
+  for (int32_t x = lo; x < hi; ++x) {
     if (owner[x] != v) continue;
     // Nothing above it covered x: the new owner is the highest layer left.
     uint16_t top = 0;
@@ -320,8 +342,11 @@ void CopyBatch::Resplice(int32_t lo, int32_t hi, int32_t y) {
   for (int32_t x = left; x < right;) {
     const int32_t from = x;
     const uint16_t o = owner[x];
-    while (++x < right && owner[x] == o) {
-    }
+    // Four columns at a time through the long runs.
+    const uint64_t four = o * uint64_t{0x0001000100010001};
+    uint64_t word;
+    while (x + 4 <= right && (std::memcpy(&word, owner + x, sizeof word), word == four)) x += 4;
+    while (x < right && owner[x] == o) ++x;
     new_runs_.push_back({from, x, o, y});
   }
   size_t j = 0;
@@ -357,55 +382,88 @@ void CopyBatch::Close(const Run& run, int32_t y) {
   }
 }
 
+namespace {
+
+// Short runs are the common case: a call to memcpy costs more than them.
+inline void CopyPixels(uint32_t* out, const uint32_t* in, size_t w) {
+  if (w <= 16) {
+    for (size_t i = 0; i < w; ++i) out[i] = in[i];
+    return;
+  }
+  std::memcpy(out, in, w * sizeof(uint32_t));
+}
+
+// One row of a block from its source row; the column mode is fixed per block.
+enum class Cols { Straight, Reversed, Table };
+
+template <Cols kMode>
+inline void PaintRow(uint32_t* out, const uint32_t* in, int32_t sx, const int32_t* table, size_t w) {
+  if constexpr (kMode == Cols::Straight) {
+    CopyPixels(out, in + sx, w);
+  } else if constexpr (kMode == Cols::Reversed) {
+    for (size_t i = 0; i < w; ++i) out[i] = in[sx - static_cast<int32_t>(i)];
+  } else {
+    for (size_t i = 0; i < w; ++i) out[i] = in[table[i]];
+  }
+}
+
+// Rows read one source row after another (a copy at its own height).
+template <Cols kMode>
+void PaintLinearRows(uint32_t* out, ptrdiff_t out_stride, const uint32_t* in, ptrdiff_t in_step, int32_t rows,
+                     int32_t sx, const int32_t* table, size_t w) {
+  for (int32_t r = 0; r < rows; ++r, out += out_stride, in += in_step) PaintRow<kMode>(out, in, sx, table, w);
+}
+
+// Rows stepped by the scale; a source row shown again is the row above.
+template <Cols kMode>
+void PaintScaledRows(uint32_t* out, ptrdiff_t out_stride, const TBitmap& src, Walk rows_walk, int32_t rows,
+                     int32_t sx, const int32_t* table, size_t w) {
+  int32_t last = INT32_MIN;
+  for (int32_t r = 0; r < rows; ++r, out += out_stride, rows_walk.Next()) {
+    const int32_t row = rows_walk.At();
+    if (row == last)
+      CopyPixels(out, out - out_stride, w);
+    else
+      PaintRow<kMode>(out, src.Row(row), sx, table, w);
+    last = row;
+  }
+}
+
+template <Cols kMode>
+void PaintRows(const TBitmap& src, bool rows_linear, int32_t sy, int32_t dy, const Walk& walk, uint32_t* out,
+               ptrdiff_t out_stride, int32_t rows, int32_t sx, const int32_t* table, size_t w) {
+  if (rows_linear)
+    PaintLinearRows<kMode>(out, out_stride, src.Row(sy), dy * static_cast<ptrdiff_t>(src.Width()), rows, sx, table,
+                           w);
+  else
+    PaintScaledRows<kMode>(out, out_stride, src, walk, rows, sx, table, w);
+}
+
+}  // namespace
+
 void CopyBatch::PaintBlock(const Layer& layer, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
   const Axis& ax = layer.x;
   const Axis& ay = layer.y;
   const size_t w = static_cast<size_t>(x1 - x0);
-  enum class Cols { Straight, Reversed, Table } cols;
-  int32_t sx = 0;
-  if (ax.Linear()) {
-    sx = ax.LinearAt(x0);
-    cols = ax.ds == ax.ss ? Cols::Straight : Cols::Reversed;
-  } else {
-    // The block's source columns, stepped once for all its rows.
-    columns_.resize(w);
-    Walk walk = WalkFrom(ax, x0);
-    for (size_t i = 0; i < w; ++i, walk.Next()) columns_[i] = walk.At();
-    cols = Cols::Table;
-  }
-  const int32_t* table = columns_.data();
   const bool rows_linear = ay.Linear();
-  int32_t sy = rows_linear ? ay.LinearAt(y0) : 0;
-  const int32_t dy = ay.ds * ay.ss;
-  Walk rows = rows_linear ? Walk{} : WalkFrom(ay, y0);
-  int32_t last_row = INT32_MIN;
-  for (int32_t y = y0; y < y1; ++y) {
-    const int32_t row = rows_linear ? sy : rows.At();
-    uint32_t* out = target_->Row(y) + x0;
-    if (row == last_row) {
-      // A scaled-up copy shows a source row several times: the row above has it.
-      std::memcpy(out, out - target_->Width(), w * sizeof(uint32_t));
-      rows.Next();
-      continue;
-    }
-    last_row = row;
-    const uint32_t* in = layer.src->Row(row);
-    switch (cols) {
-      case Cols::Straight:
-        std::memcpy(out, in + sx, w * sizeof(uint32_t));
-        break;
-      case Cols::Reversed:
-        for (size_t i = 0; i < w; ++i) out[i] = in[sx - static_cast<int32_t>(i)];
-        break;
-      case Cols::Table:
-        for (size_t i = 0; i < w; ++i) out[i] = in[table[i]];
-        break;
-    }
-    if (rows_linear)
-      sy += dy;
+  const int32_t sy = rows_linear ? ay.LinearAt(y0) : 0, dy = ay.ds * ay.ss;
+  const Walk walk = rows_linear ? Walk{} : WalkFrom(ay, y0);
+  uint32_t* out = target_->Row(y0) + x0;
+  const ptrdiff_t stride = target_->Width();
+  const int32_t rows = y1 - y0;
+  if (ax.Linear()) {
+    const int32_t sx = ax.LinearAt(x0);
+    if (ax.ds == ax.ss)
+      PaintRows<Cols::Straight>(*layer.src, rows_linear, sy, dy, walk, out, stride, rows, sx, nullptr, w);
     else
-      rows.Next();
+      PaintRows<Cols::Reversed>(*layer.src, rows_linear, sy, dy, walk, out, stride, rows, sx, nullptr, w);
+    return;
   }
+  // The block's source columns, stepped once for all its rows.
+  columns_.resize(w);
+  Walk cols = WalkFrom(ax, x0);
+  for (size_t i = 0; i < w; ++i, cols.Next()) columns_[i] = cols.At();
+  PaintRows<Cols::Table>(*layer.src, rows_linear, sy, dy, walk, out, stride, rows, 0, columns_.data(), w);
 }
 
 }  // namespace plat

@@ -32,10 +32,16 @@ class CopyBatch {
   // holes past kMaxHoles are painted over as if not listed.
   static constexpr size_t kMaxRegion = 64, kMaxHoles = 8;
 
+  class Prepared;
+
   // The rectangle of a target_w x target_h picture that CopyRect(dest, src,
   // source) writes when src is src_w x src_h; empty when it writes nothing.
   static TRect Reach(const TRect& dest, int32_t target_w, int32_t target_h, const TRect& source, int32_t src_w,
                      int32_t src_h);
+  // A copy onto a target_w x target_h picture worked out once, for a caller
+  // that needs its Reach before it queues it.
+  static Prepared Prepare(const TRect& dest, int32_t target_w, int32_t target_h, const TBitmap& src,
+                          const TRect& source);
 
   // Starts a batch onto the whole of target, dropping anything not flushed.
   void Begin(TBitmap& target);
@@ -46,6 +52,9 @@ class CopyBatch {
   // Queues what target.Canvas().CopyRect(dest, src.Canvas(), source) would
   // draw. src must not be the target, and must outlive the batch unchanged.
   void Copy(const TRect& dest, const TBitmap& src, const TRect& source);
+  // The same for a prepared copy; the target must have the size it was
+  // prepared for.
+  void Copy(const Prepared& copy);
   // Paints the batch and empties it. The region's rectangles (the whole
   // target without one), cut to what the copies reach, go into the target's
   // damage log; holes are not taken out of them.
@@ -67,6 +76,19 @@ class CopyBatch {
     const TBitmap* src = nullptr;
     Axis x, y;
   };
+
+ public:
+  class Prepared {
+   public:
+    TRect Reach() const { return drawn_ ? TRect{layer_.x.lo, layer_.y.lo, layer_.x.hi, layer_.y.hi} : TRect{}; }
+
+   private:
+    friend class CopyBatch;
+    Layer layer_;
+    bool drawn_ = false;
+  };
+
+ private:
   // Columns [lo, hi) owned by layer owner - 1 (0: none) since row birth.
   struct Run {
     int32_t lo, hi;

@@ -310,7 +310,18 @@ void ComposeOnBox(TBitmap& dst, const Placed& p, uint32_t fg, uint32_t box) {
     const uint8_t* cover = p.Cover(j);
     if (p.unscaled) {
       cover += p.mx.front();
-      for (size_t i = 0; i < w; ++i) out[i] = shade[cover[i]];
+      size_t i = 0;
+      // Most of a big text's box is bare: eight uncovered pixels at a time.
+      for (; i + 8 <= w; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, cover + i, sizeof eight);
+        if (eight == 0) {
+          std::fill(out + i, out + i + 8, shade[0]);
+          continue;
+        }
+        for (size_t k = i; k < i + 8; ++k) out[k] = shade[cover[k]];
+      }
+      for (; i < w; ++i) out[i] = shade[cover[i]];
       continue;
     }
     for (size_t i = 0; i < w; ++i) out[i] = shade[cover[p.mx[i]]];

@@ -21,8 +21,9 @@ void Painter::StartTick(const plat::TBitmap& cg) {
 
 void Painter::Copy(int32_t slot, const TRect& dest, plat::TBitmap& src, const TRect& source) {
   if (queued_count_ == queued_.size()) return;
-  queued_[queued_count_++] = {dest, &src, source};
-  if (slot != kBackground) now_[slot] = plat::CopyBatch::Reach(dest, width_, height_, source, src.Width(), src.Height());
+  Queued& q = queued_[queued_count_++];
+  q = {plat::CopyBatch::Prepare(dest, width_, height_, src, source), dest, &src, source};
+  if (slot != kBackground) now_[slot] = q.copy.Reach();
 }
 
 // The rectangles to repaint: each entry where it was and where it is, one
@@ -84,7 +85,7 @@ void Painter::Compose(plat::TBitmap& cg, const plat::TBitmap& bak, const BannerP
   } else {
     batch_.Begin(cg, std::span<const TRect>(region_.data(), Region(cg)), hole_list);
   }
-  for (size_t i = 0; i < queued_count_; ++i) batch_.Copy(queued_[i].dest, *queued_[i].src, queued_[i].source);
+  for (size_t i = 0; i < queued_count_; ++i) batch_.Copy(queued_[i].copy);
   batch_.Flush();
 }
 

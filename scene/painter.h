@@ -42,7 +42,8 @@ class Painter {
 
  private:
   struct Queued {
-    plat::TRect dest;
+    plat::CopyBatch::Prepared copy;
+    plat::TRect dest;  // as asked, for the check
     plat::TBitmap* src;
     plat::TRect source;
   };
