@@ -247,7 +247,7 @@ void CopyBatch::Sweep() {
   TRect clip{w, bands_.front().y0, 0, bands_.back().y1};
   for (const Span& s : spans_) clip.Left = std::min(clip.Left, s.lo), clip.Right = std::max(clip.Right, s.hi);
   owner_.assign(static_cast<size_t>(w), 0);
-  covers_.assign(static_cast<size_t>(w) * ((count_ + 63) / 64), 0);
+  active_.fill(0);
   runs_.reserve(static_cast<size_t>(w) + 1);
   new_runs_.reserve(static_cast<size_t>(w) + 1);
   runs_.assign(1, Run{0, w, 0, clip.Top});
@@ -296,62 +296,86 @@ void CopyBatch::ListEvents(TRect clip) {
 
 void CopyBatch::AddLayer(size_t l) {
   const Layer& a = layers_[l];
-  uint64_t* covers = covers_.data() + (l >> 6) * owner_.size();
-  const uint64_t bit = uint64_t{1} << (l & 63);
+  active_[l >> 6] |= uint64_t{1} << (l & 63);
   const uint16_t v = static_cast<uint16_t>(l + 1);
   uint16_t* owner = owner_.data();
   const int32_t lo = a.x.lo, hi = a.x.hi;  // locals: the stores below may not reach them
-  for (int32_t x = lo; x < hi; ++x) covers[x] |= bit;
   for (int32_t x = lo; x < hi; ++x) owner[x] = std::max(owner[x], v);
 }
 
 void CopyBatch::RemoveLayer(size_t l) {
   const Layer& a = layers_[l];
-  const size_t w = owner_.size(), word = l >> 6;
-  uint64_t* covers = covers_.data() + word * w;
-  const uint64_t bit = uint64_t{1} << (l & 63);
+  active_[l >> 6] &= ~(uint64_t{1} << (l & 63));
   const uint16_t v = static_cast<uint16_t>(l + 1);
   uint16_t* owner = owner_.data();
   const int32_t lo = a.x.lo, hi = a.x.hi;
-  for (int32_t x = lo; x < hi; ++x) covers[x] &= ~bit;
+  orphans_.clear();
   for (int32_t x = lo; x < hi; ++x) {
     if (owner[x] != v) continue;
-    // Nothing above it covered x: the new owner is the highest layer left.
-    uint16_t top = 0;
-    for (size_t k = word + 1; k-- > 0;) {
-      const uint64_t m = covers_[k * w + static_cast<size_t>(x)];
-      if (m != 0) {
-        top = static_cast<uint16_t>(k * 64 + 64 - static_cast<size_t>(__builtin_clzll(m)));
-        break;
+    owner[x] = 0;
+    if (!orphans_.empty() && orphans_.back().hi == x)
+      ++orphans_.back().hi;
+    else
+      orphans_.push_back({x, x + 1});
+  }
+  if (!orphans_.empty()) Reassign(l);
+}
+
+// Nothing above the layer that ended covered its columns: each goes to the
+// highest layer below it that is still over the row.
+void CopyBatch::Reassign(size_t below) {
+  for (size_t word = below >> 6;; --word) {
+    uint64_t bits = active_[word];
+    if (word == below >> 6) bits &= (uint64_t{1} << (below & 63)) - 1;
+    while (bits != 0) {
+      const size_t k = word * 64 + 63 - static_cast<size_t>(__builtin_clzll(bits));
+      bits &= ~(uint64_t{1} << (k & 63));
+      const int32_t lo = layers_[k].x.lo, hi = layers_[k].x.hi;
+      const uint16_t v = static_cast<uint16_t>(k + 1);
+      next_orphans_.clear();
+      for (const Span& o : orphans_) {
+        const int32_t from = std::max(o.lo, lo), to = std::min(o.hi, hi);
+        if (from >= to) {
+          next_orphans_.push_back(o);
+          continue;
+        }
+        std::fill(owner_.begin() + from, owner_.begin() + to, v);
+        if (o.lo < from) next_orphans_.push_back({o.lo, from});
+        if (to < o.hi) next_orphans_.push_back({to, o.hi});
       }
+      std::swap(orphans_, next_orphans_);
+      if (orphans_.empty()) return;
     }
-    owner[x] = top;
+    if (word == 0) return;
   }
 }
 
 // Owners changed on row y within columns [lo, hi): the runs there are cut
 // anew; one that comes out the same goes on, the others are painted up to y.
+// Runs reaching past [lo, hi) are split at its edges, their outer parts
+// going on unchanged, so that only the changed columns are looked at.
 void CopyBatch::Resplice(int32_t lo, int32_t hi, int32_t y) {
   if (lo >= hi) return;
   auto by_lo = [](int32_t x, const Run& r) { return x < r.lo; };
   const size_t a = static_cast<size_t>(std::upper_bound(runs_.begin(), runs_.end(), lo, by_lo) - runs_.begin()) - 1;
   const size_t b = static_cast<size_t>(std::upper_bound(runs_.begin(), runs_.end(), hi - 1, by_lo) - runs_.begin());
-  const int32_t left = runs_[a].lo, right = runs_[b - 1].hi;
   new_runs_.clear();
+  if (runs_[a].lo < lo) new_runs_.push_back({runs_[a].lo, lo, runs_[a].owner, runs_[a].birth});
+  const size_t scanned = new_runs_.size();
   const uint16_t* owner = owner_.data();
-  for (int32_t x = left; x < right;) {
+  for (int32_t x = lo; x < hi;) {
     const int32_t from = x;
     const uint16_t o = owner[x];
     // Four columns at a time through the long runs.
     const uint64_t four = o * uint64_t{0x0001000100010001};
     uint64_t word;
-    while (x + 4 <= right && (std::memcpy(&word, owner + x, sizeof word), word == four)) x += 4;
-    while (x < right && owner[x] == o) ++x;
+    while (x + 4 <= hi && (std::memcpy(&word, owner + x, sizeof word), word == four)) x += 4;
+    while (x < hi && owner[x] == o) ++x;
     new_runs_.push_back({from, x, o, y});
   }
-  size_t j = 0;
+  size_t j = scanned;
   for (size_t i = a; i < b; ++i) {
-    const Run& old = runs_[i];
+    const Run old{std::max(runs_[i].lo, lo), std::min(runs_[i].hi, hi), runs_[i].owner, runs_[i].birth};
     while (j < new_runs_.size() && new_runs_[j].lo < old.lo) ++j;
     if (j < new_runs_.size() && new_runs_[j].lo == old.lo && new_runs_[j].hi == old.hi &&
         new_runs_[j].owner == old.owner)
@@ -359,6 +383,7 @@ void CopyBatch::Resplice(int32_t lo, int32_t hi, int32_t y) {
     else
       Close(old, y);
   }
+  if (runs_[b - 1].hi > hi) new_runs_.push_back({hi, runs_[b - 1].hi, runs_[b - 1].owner, runs_[b - 1].birth});
   const size_t old_count = b - a, count = new_runs_.size();
   if (count > old_count)
     runs_.insert(runs_.begin() + static_cast<ptrdiff_t>(b), count - old_count, Run{});

@@ -113,6 +113,7 @@ class CopyBatch {
   void ListEvents(TRect clip);
   void AddLayer(size_t l);
   void RemoveLayer(size_t l);
+  void Reassign(size_t below);
   void Resplice(int32_t lo, int32_t hi, int32_t y);
   void Close(const Run& run, int32_t y);
   void PaintBlock(const Layer& layer, int32_t x0, int32_t x1, int32_t y0, int32_t y1);
@@ -130,8 +131,9 @@ class CopyBatch {
   // nothing once the sizes are known.
   std::vector<Band> bands_;
   std::vector<Span> spans_, scratch_spans_;
-  std::vector<uint16_t> owner_;   // per column
-  std::vector<uint64_t> covers_;  // per word of layers, per column: the layers over it
+  std::vector<uint16_t> owner_;  // per column
+  std::array<uint64_t, (kMaxLayers + 63) / 64> active_{};  // the layers over the current row
+  std::vector<Span> orphans_, next_orphans_;  // columns whose owner ended, not yet given a new one
   std::vector<Run> runs_, new_runs_;
   std::vector<int32_t> start_head_, end_head_;  // per row: the first layer starting, ending there
   std::array<int32_t, kMaxLayers> start_next_{}, end_next_{};
