@@ -257,14 +257,11 @@ void CopyBatch::Sweep() {
   for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
     if (start_head_[y] < 0 && end_head_[y] < 0) continue;
     int32_t lo = w, hi = 0;
-    for (int32_t l = end_head_[y]; l >= 0; l = end_next_[l]) {
-      RemoveLayer(static_cast<size_t>(l));
-      lo = std::min(lo, layers_[l].x.lo), hi = std::max(hi, layers_[l].x.hi);
-    }
-    for (int32_t l = start_head_[y]; l >= 0; l = start_next_[l]) {
-      AddLayer(static_cast<size_t>(l));
-      lo = std::min(lo, layers_[l].x.lo), hi = std::max(hi, layers_[l].x.hi);
-    }
+    auto widen = [&lo, &hi](Span changed) {
+      if (changed.lo < changed.hi) lo = std::min(lo, changed.lo), hi = std::max(hi, changed.hi);
+    };
+    for (int32_t l = end_head_[y]; l >= 0; l = end_next_[l]) widen(RemoveLayer(static_cast<size_t>(l)));
+    for (int32_t l = start_head_[y]; l >= 0; l = start_next_[l]) widen(AddLayer(static_cast<size_t>(l)));
     Resplice(lo, hi, y);
   }
   for (const Run& run : runs_) Close(run, clip.Bottom);
@@ -294,16 +291,21 @@ void CopyBatch::ListEvents(TRect clip) {
   }
 }
 
-void CopyBatch::AddLayer(size_t l) {
+// Returns the columns whose owner changed.
+CopyBatch::Span CopyBatch::AddLayer(size_t l) {
   const Layer& a = layers_[l];
   active_[l >> 6] |= uint64_t{1} << (l & 63);
   const uint16_t v = static_cast<uint16_t>(l + 1);
   uint16_t* owner = owner_.data();
-  const int32_t lo = a.x.lo, hi = a.x.hi;  // locals: the stores below may not reach them
+  int32_t lo = a.x.lo, hi = a.x.hi;  // locals: the stores below may not reach them
+  // A layer that starts under others changes only where it shows.
+  while (lo < hi && owner[lo] > v) ++lo;
+  while (hi > lo && owner[hi - 1] > v) --hi;
   for (int32_t x = lo; x < hi; ++x) owner[x] = std::max(owner[x], v);
+  return {lo, hi};
 }
 
-void CopyBatch::RemoveLayer(size_t l) {
+CopyBatch::Span CopyBatch::RemoveLayer(size_t l) {
   const Layer& a = layers_[l];
   active_[l >> 6] &= ~(uint64_t{1} << (l & 63));
   const uint16_t v = static_cast<uint16_t>(l + 1);
@@ -318,7 +320,10 @@ void CopyBatch::RemoveLayer(size_t l) {
     else
       orphans_.push_back({x, x + 1});
   }
-  if (!orphans_.empty()) Reassign(l);
+  if (orphans_.empty()) return {0, 0};
+  const Span changed{orphans_.front().lo, orphans_.back().hi};
+  Reassign(l);
+  return changed;
 }
 
 // Nothing above the layer that ended covered its columns: each goes to the

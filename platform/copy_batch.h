@@ -111,8 +111,8 @@ class CopyBatch {
   void LogDamage();
   void Sweep();
   void ListEvents(TRect clip);
-  void AddLayer(size_t l);
-  void RemoveLayer(size_t l);
+  Span AddLayer(size_t l);
+  Span RemoveLayer(size_t l);
   void Reassign(size_t below);
   void Resplice(int32_t lo, int32_t hi, int32_t y);
   void Close(const Run& run, int32_t y);
