@@ -56,9 +56,12 @@ void BM_SceneTickWorst(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) form->Timer1Timer();  // the banner's first rendering
   const int32_t effect = state.range(2) != 0 ? 0 : 5;
   for (auto _ : state) {
-    // Back on stage each time, so no sprite ever parks.
+    // Back on stage each time, so no sprite ever parks; the banner's colour
+    // goes on through its cycle, dark and coloured steps alike.
+    const int32_t colour = form->color_step;
     static_cast<GameState&>(*form) = staged;
     form->effect_tick = effect;
+    form->color_step = colour;
     form->Timer1Timer();
   }
 }

@@ -298,9 +298,14 @@ struct Placed {
 // On a box every output depends only on the coverage, and rows that show the
 // same mask row are equal: a scaled-up banner costs little more than a fill.
 void ComposeOnBox(TBitmap& dst, const Placed& p, uint32_t fg, uint32_t box) {
+  const size_t w = p.mx.size();
+  if (fg == box) {
+    // Text in the box's colour (the banner's dark steps) is the box alone.
+    for (size_t j = 0; j < p.my.size(); ++j) std::fill(p.Out(dst, j), p.Out(dst, j) + w, box);
+    return;
+  }
   uint32_t shade[256];
   for (uint32_t a = 0; a < 256; ++a) shade[a] = Blend(box, fg, a);
-  const size_t w = p.mx.size();
   for (size_t j = 0; j < p.my.size(); ++j) {
     uint32_t* out = p.Out(dst, j);
     if (j > 0 && p.my[j] == p.my[j - 1]) {
