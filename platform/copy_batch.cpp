@@ -17,15 +17,12 @@ Range StepsInside(int64_t c0, int32_t dir, int32_t size) {
   return dir > 0 ? Range{-c0, size - c0} : Range{c0 - size + 1, c0 + 1};
 }
 
-// Coordinates reach 2^32 and lengths 2^33: their products need 128 bits,
-// though the sprites' never do.
-int64_t CeilDiv(__int128 a, int64_t b) {
-  constexpr __int128 kSmall = int64_t{1} << 62;
-  if (a > -kSmall && a < kSmall && b < kSmall) {
-    const int64_t a64 = static_cast<int64_t>(a);
-    return a64 >= 0 ? (a64 + b - 1) / b : -(-a64 / b);
-  }
-  return static_cast<int64_t>((a + b - 1) / b);
+// ceil(k * n / m) for k >= 0. Coordinates reach 2^32 and lengths 2^33, so
+// the product may need 128 bits, though the sprites' never do.
+int64_t CeilMulDiv(int64_t k, int64_t n, int64_t m) {
+  constexpr int64_t kSmall = int64_t{1} << 31;
+  if (k < kSmall && n < kSmall) return (k * n + m - 1) / m;
+  return static_cast<int64_t>((__int128{k} * n + m - 1) / m);
 }
 
 TRect Clipped(const TRect& r, int32_t w, int32_t h) {
@@ -85,7 +82,7 @@ bool CopyBatch::MakeAxis(int32_t d_from, int32_t d_to, int32_t s_from, int32_t s
   if (a.n == a.m)
     i = Intersect(i, k);
   else
-    i = Intersect(i, {CeilDiv(__int128{k.lo} * a.n, a.m), CeilDiv(__int128{k.hi} * a.n, a.m)});
+    i = Intersect(i, {CeilMulDiv(k.lo, a.n, a.m), CeilMulDiv(k.hi, a.n, a.m)});
   if (i.lo >= i.hi) return false;
   a.lo = static_cast<int32_t>(a.ds > 0 ? a.d0 + i.lo : a.d0 - (i.hi - 1));
   a.hi = static_cast<int32_t>(a.ds > 0 ? a.d0 + i.hi : a.d0 - i.lo + 1);
