@@ -30,7 +30,7 @@ void BM_SceneTickTitle(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneTickTitle)->ComputeStatistics("p99", P99);
 
-// Every table entry on stage and moving, the moon on, the zoom running.
+// Every table entry on stage and moving, the moon on.
 // A zombie's pass lasts at most 170 ticks, so its size offset stays within
 // -180 .. 160: 150 is near the largest, -10 the size each pass starts from.
 void StageEverything(GameState& s, int32_t streak, int32_t grow) {
@@ -47,20 +47,31 @@ void StageEverything(GameState& s, int32_t streak, int32_t grow) {
   }
 }
 
+// With zoom 1 the zoom runs at its widest (the first tick after an answer);
+// with 0 the effect is over and only the plain banner stays.
 void BM_SceneTickWorst(benchmark::State& state) {
   auto form = MakeHeadlessForm();
   StageEverything(*form, static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
   const GameState staged = *form;
   for (int i = 0; i < 3; ++i) form->Timer1Timer();  // the banner's first rendering
+  const int32_t effect = state.range(2) != 0 ? 0 : 5;
   for (auto _ : state) {
-    // Back on stage each time, so no sprite ever parks; the zoom at its widest.
+    // Back on stage each time, so no sprite ever parks; the banner's colour
+    // goes on through its cycle, dark and coloured steps alike.
+    const int32_t colour = form->color_step;
     static_cast<GameState&>(*form) = staged;
-    form->effect_tick = 0;
+    form->effect_tick = effect;
+    form->color_step = colour;
     form->Timer1Timer();
   }
 }
 BENCHMARK(BM_SceneTickWorst)
     ->ComputeStatistics("p99", P99)
-    ->ArgNames({"streak", "grow"})->Args({200, 150})->Args({999999999, 150})->Args({200, -10});
+    ->ArgNames({"streak", "grow", "zoom"})
+    ->Args({200, 150, 1})
+    ->Args({200, 150, 0})
+    ->Args({999999999, 150, 1})
+    ->Args({999999999, 150, 0})
+    ->Args({200, -10, 1});
 
 }  // namespace

@@ -56,13 +56,15 @@ struct Lookup {
   std::vector<int32_t> src;
 };
 
-Lookup MapAxis(const Axis& a, int32_t dst_size, int32_t src_size) {
+// Fills out (keeping its storage, so that a copy per tick allocates nothing
+// after the first); out.src stays empty when nothing is drawn.
+void MapAxis(const Axis& a, int32_t dst_size, int32_t src_size, Lookup& out) {
+  out.src.clear();
   Range i = Intersect(StepsInside(a.d0, a.ds, dst_size), {0, a.n});
   Range k = Intersect(StepsInside(a.s0, a.ss, src_size), {0, a.m});
-  if (i.Empty() || k.Empty()) return {};
+  if (i.Empty() || k.Empty()) return;
   i = Intersect(i, {CeilDiv(__int128{k.lo} * a.n, a.m), CeilDiv(__int128{k.hi} * a.n, a.m)});
-  if (i.Empty()) return {};
-  Lookup out;
+  if (i.Empty()) return;
   const int64_t count = i.hi - i.lo;
   out.first = static_cast<int32_t>(a.ds > 0 ? a.d0 + i.lo : a.d0 - (i.hi - 1));
   out.src.resize(count);
@@ -76,7 +78,6 @@ Lookup MapAxis(const Axis& a, int32_t dst_size, int32_t src_size) {
     q += dq, r += dr;
     if (r >= a.n) r -= a.n, ++q;
   }
-  return out;
 }
 
 bool IsStraightCopy(const Axis& a) { return a.n == a.m && a.ds == a.ss; }
@@ -87,14 +88,30 @@ bool WholeRows(const TBitmap& to, const TBitmap& from, const Lookup& cols) {
          to.Width() == from.Width();
 }
 
-void GatherRow(const uint32_t* in, const Lookup& cols, bool straight, uint32_t* out) {
+// in[x - base] is source column x.
+void GatherRow(const uint32_t* in, int32_t base, const Lookup& cols, bool straight, uint32_t* out) {
   if (straight) {
-    std::memcpy(out, in + cols.src.front(), cols.src.size() * sizeof(uint32_t));
+    std::memcpy(out, in + (cols.src.front() - base), cols.src.size() * sizeof(uint32_t));
     return;
   }
   const size_t count = cols.src.size();
   const int32_t* sx = cols.src.data();
-  for (size_t j = 0; j < count; ++j) out[j] = in[sx[j]];
+  for (size_t j = 0; j < count; ++j) out[j] = in[sx[j] - base];
+}
+
+// The rows of the copy, each gathered once: a row that reads the same
+// source row as the one above is that row again. in_row(y) gives source
+// row y, its column base first.
+template <typename InRow>
+void WriteRows(TBitmap& to, const Lookup& cols, const Lookup& rows, bool straight, int32_t base, InRow in_row) {
+  const size_t w = cols.src.size();
+  for (size_t j = 0; j < rows.src.size(); ++j) {
+    uint32_t* out = to.Row(rows.first + static_cast<int32_t>(j)) + cols.first;
+    if (j > 0 && rows.src[j] == rows.src[j - 1])
+      std::memcpy(out, out - to.Width(), w * sizeof(uint32_t));
+    else
+      GatherRow(in_row(rows.src[j]), base, cols, straight, out);
+  }
 }
 
 }  // namespace
@@ -105,8 +122,11 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& src, const TRect& source) {
   if (ax.n == 0 || ax.m == 0 || ay.n == 0 || ay.m == 0) return;
   TBitmap& to = owner_;
   const TBitmap& from = src.owner_;
-  const Lookup cols = MapAxis(ax, to.Width(), from.Width());
-  const Lookup rows = MapAxis(ay, to.Height(), from.Height());
+  // The canvas is drawn on from the UI thread only.
+  static Lookup cols, rows;
+  static std::vector<uint32_t> buffer;
+  MapAxis(ax, to.Width(), from.Width(), cols);
+  MapAxis(ay, to.Height(), from.Height(), rows);
   if (cols.src.empty() || rows.src.empty()) return;
   const bool straight = IsStraightCopy(ax);
   const size_t w = cols.src.size();
@@ -117,16 +137,21 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& src, const TRect& source) {
     return;
   }
   if (&from != &to) {
-    for (size_t j = 0; j < rows.src.size(); ++j)
-      GatherRow(from.Row(rows.src[j]), cols, straight, to.Row(rows.first + j) + cols.first);
+    WriteRows(to, cols, rows, straight, 0, [&from](int32_t y) { return from.Row(y); });
     return;
   }
-  // Reading and writing one picture: gather everything before writing.
-  std::vector<uint32_t> buffer(w * rows.src.size());
-  for (size_t j = 0; j < rows.src.size(); ++j)
-    GatherRow(from.Row(rows.src[j]), cols, straight, buffer.data() + j * w);
-  for (size_t j = 0; j < rows.src.size(); ++j)
-    std::memcpy(to.Row(rows.first + j) + cols.first, buffer.data() + j * w, w * sizeof(uint32_t));
+  // Reading and writing one picture: the part read is set aside first
+  // (for the banner's zoom, a strip of the scene, not the scene).
+  const auto [c_lo, c_hi] = std::minmax_element(cols.src.begin(), cols.src.end());
+  const auto [r_lo, r_hi] = std::minmax_element(rows.src.begin(), rows.src.end());
+  const int32_t base = *c_lo, top = *r_lo;
+  const size_t read_w = static_cast<size_t>(*c_hi - base + 1);
+  buffer.resize(read_w * static_cast<size_t>(*r_hi - top + 1));
+  for (int32_t y = top; y <= *r_hi; ++y)
+    std::memcpy(buffer.data() + static_cast<size_t>(y - top) * read_w, from.Row(y) + base,
+                read_w * sizeof(uint32_t));
+  WriteRows(to, cols, rows, straight, base,
+            [&](int32_t y) { return buffer.data() + static_cast<size_t>(y - top) * read_w; });
 }
 
 FontStyle TCanvas::Style() const { return FontStyle{Font.Size, 96, Font.Bold, Font.Italic}; }
@@ -136,6 +161,11 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& cp932) {
   DrawTextPx(owner_, all, x, y, cp932, Style(), Font.Color, true, Brush.Color);
 }
 
+void TCanvas::TextOut(int32_t x, int32_t y, const std::string& cp932, const TRect& clip) {
+  DrawTextPx(owner_, clip, x, y, cp932, Style(), Font.Color, true, Brush.Color);
+}
+
 int32_t TCanvas::TextWidth(const std::string& cp932) { return TextWidthPx(cp932, Style()); }
+int32_t TCanvas::TextHeight(const std::string& cp932) { return TextHeightPx(cp932, Style()); }
 
 }  // namespace plat

@@ -246,10 +246,10 @@ MaskCache& Masks() {
 // ---- Composition ------------------------------------------------------------
 
 // For the pixels first .. first + count - 1 of a scaled text (counted from
-// its edge), the mask pixel each shows: floor(i * den / num). Into out,
-// whose storage is reused: the controls' text is redrawn every frame.
+// its edge), the mask pixel each shows: floor(i * den / num). Fills out,
+// keeping its storage: the banner is drawn on every tick.
 void MaskIndices(int64_t first, int64_t count, const Scaled& s, std::vector<int32_t>& out) {
-  out.resize(count);
+  out.resize(static_cast<size_t>(count));
   const __int128 start = __int128{first} * s.den;
   int64_t q = static_cast<int64_t>(start / s.num), r = static_cast<int64_t>(start % s.num);
   const int64_t dq = s.den / s.num, dr = s.den % s.num;
@@ -298,9 +298,14 @@ struct Placed {
 // On a box every output depends only on the coverage, and rows that show the
 // same mask row are equal: a scaled-up banner costs little more than a fill.
 void ComposeOnBox(TBitmap& dst, const Placed& p, uint32_t fg, uint32_t box) {
+  const size_t w = p.mx.size();
+  if (fg == box) {
+    // Text in the box's colour (the banner's dark steps) is the box alone.
+    for (size_t j = 0; j < p.my.size(); ++j) std::fill(p.Out(dst, j), p.Out(dst, j) + w, box);
+    return;
+  }
   uint32_t shade[256];
   for (uint32_t a = 0; a < 256; ++a) shade[a] = Blend(box, fg, a);
-  const size_t w = p.mx.size();
   for (size_t j = 0; j < p.my.size(); ++j) {
     uint32_t* out = p.Out(dst, j);
     if (j > 0 && p.my[j] == p.my[j - 1]) {
@@ -310,7 +315,18 @@ void ComposeOnBox(TBitmap& dst, const Placed& p, uint32_t fg, uint32_t box) {
     const uint8_t* cover = p.Cover(j);
     if (p.unscaled) {
       cover += p.mx.front();
-      for (size_t i = 0; i < w; ++i) out[i] = shade[cover[i]];
+      size_t i = 0;
+      // Most of a big text's box is bare: eight uncovered pixels at a time.
+      for (; i + 8 <= w; i += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, cover + i, sizeof eight);
+        if (eight == 0) {
+          std::fill(out + i, out + i + 8, shade[0]);
+          continue;
+        }
+        for (size_t k = i; k < i + 8; ++k) out[k] = shade[cover[k]];
+      }
+      for (; i < w; ++i) out[i] = shade[cover[i]];
       continue;
     }
     for (size_t i = 0; i < w; ++i) out[i] = shade[cover[p.mx[i]]];
@@ -365,7 +381,8 @@ void DrawTextPx(TBitmap& dst, const TRect& clip, int32_t x, int32_t y, const std
   if (a.left >= a.right || a.top >= a.bottom) return;
   dst.AddDamage({static_cast<int32_t>(a.left), static_cast<int32_t>(a.top), static_cast<int32_t>(a.right),
                  static_cast<int32_t>(a.bottom)});
-  thread_local std::vector<int32_t> mx, my;
+  // Text is drawn from the UI thread only.
+  static std::vector<int32_t> mx, my;
   MaskIndices(a.left - x, a.right - a.left, s, mx);
   MaskIndices(a.top - y, a.bottom - a.top, s, my);
   const Placed placed{mask, mx, my, a, s.num == s.den};

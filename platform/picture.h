@@ -39,9 +39,14 @@ class TCanvas {
   // Brush.Color, clipped to the picture. Bounded in time and memory for any
   // font size.
   void TextOut(int32_t x, int32_t y, const std::string& cp932);
+  // The same text, drawn only inside clip: for a caller that knows which
+  // part of it will be drawn over anyway.
+  void TextOut(int32_t x, int32_t y, const std::string& cp932, const TRect& clip);
 
-  // Width in pixels of the text in the current font (saturates at INT32_MAX).
+  // Width and height in pixels of the text in the current font (saturating
+  // at INT32_MAX): TextOut's box is that size.
   int32_t TextWidth(const std::string& cp932);
+  int32_t TextHeight(const std::string& cp932);
 
   TBitmap& Bitmap() { return owner_; }
 

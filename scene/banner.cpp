@@ -7,10 +7,21 @@
 #include <limits>
 #include <string>
 
+#include "platform/copy_batch.h"
 #include "platform/text.h"
+#include "scene/rects.h"
 #include "shell/Unit1.h"
 
 using plat::TColor;
+
+namespace {
+
+const std::string& MissText() {
+  static const std::string miss = plat::Cp932("MISS");
+  return miss;
+}
+
+}  // namespace
 
 namespace scene {
 namespace {
@@ -39,6 +50,26 @@ BannerZoom BannerZoomRects(int32_t x, int32_t tw, int32_t streak, int32_t effect
   };
 }
 
+BannerPlan PlanBanner(plat::TCanvas& canvas, const std::string& banner, int32_t streak, int32_t effect_tick) {
+  canvas.Font.Size = BannerFontSize(streak);
+  const int32_t w = canvas.Bitmap().Width(), h = canvas.Bitmap().Height();
+  BannerPlan p;
+  p.miss = banner == MissText();
+  p.tw = canvas.TextWidth(banner);
+  p.x = BannerLeft(w, p.tw);
+  if (p.tw > 0) {
+    const int64_t bottom = int64_t{10} + canvas.TextHeight(banner);
+    p.text = Clip({p.x, 10, p.x + p.tw, Clamp32(bottom)}, w, h);
+  }
+  p.zoomed = effect_tick < 4;
+  if (p.zoomed) {
+    p.zoom = BannerZoomRects(p.x, p.tw, streak, effect_tick, p.miss);
+    p.zoom_reach = plat::CopyBatch::Reach(p.zoom.dest, w, h, p.zoom.source, w, h);
+    p.zoom_reads = Clip(p.zoom.source, w, h);
+  }
+  return p;
+}
+
 }  // namespace scene
 
 namespace {
@@ -49,11 +80,6 @@ constexpr std::array<TColor, 12> kGreatColours = {
 };
 constexpr std::array<TColor, 2> kMissColours = {plat::clRed, plat::clBlack};
 
-const std::string& MissText() {
-  static const std::string miss = plat::Cp932("MISS");
-  return miss;
-}
-
 // Advances the shared step within the cycle and returns its colour.
 template <size_t N>
 TColor NextColour(int32_t& step, const std::array<TColor, N>& cycle) {
@@ -62,21 +88,28 @@ TColor NextColour(int32_t& step, const std::array<TColor, N>& cycle) {
   return cycle[step];
 }
 
+// The text only where the zoom leaves it showing or reads it.
+void DrawBannerText(plat::TCanvas& canvas, const scene::BannerPlan& p, const std::string& banner) {
+  if (!p.zoomed) {
+    canvas.TextOut(p.x, 10, banner);
+    return;
+  }
+  std::array<plat::TRect, 4> shown{};
+  const size_t n = scene::Subtract(p.text, p.zoom_reach, shown);
+  for (size_t i = 0; i < n; ++i) canvas.TextOut(p.x, 10, banner, shown[i]);
+  const plat::TRect read = scene::Intersect(p.text, p.zoom_reads);
+  if (!scene::IsEmpty(read)) canvas.TextOut(p.x, 10, banner, read);
+}
+
 }  // namespace
 
 void TForm1::DrawBanner() {
   plat::TCanvas& canvas = cg.Canvas();
+  const scene::BannerPlan& plan = scene_painter_.Banner();
   canvas.Font.Size = scene::BannerFontSize(streak);
   canvas.Brush.Color = plat::clBlack;
-  const bool miss = banner == MissText();
-  canvas.Font.Color = miss ? NextColour(color_step, kMissColours) : NextColour(color_step, kGreatColours);
-
-  const int32_t tw = canvas.TextWidth(banner);
-  const int32_t x = scene::BannerLeft(cg.Picture.Width(), tw);
-  canvas.TextOut(x, 10, banner);
-
-  if (effect_tick < 4) {
-    const scene::BannerZoom zoom = scene::BannerZoomRects(x, tw, streak, effect_tick, miss);
-    canvas.CopyRect(zoom.dest, canvas, zoom.source);
-  }
+  canvas.Font.Color = plan.miss ? NextColour(color_step, kMissColours) : NextColour(color_step, kGreatColours);
+  DrawBannerText(canvas, plan, banner);
+  if (plan.zoomed) canvas.CopyRect(plan.zoom.dest, canvas, plan.zoom.source);
+  scene_painter_.EndTick(cg.Picture, banner);
 }

@@ -4,12 +4,13 @@
 
 #include "platform/files.h"
 #include "platform/random.h"
-#include "platform/copy_batch.h"
+#include "scene/banner.h"
+#include "scene/painter.h"
 #include "shell/Unit1.h"
 
 using plat::Random;
 using plat::TRect;
-using plat::CopyBatch;
+using scene::Painter;
 
 namespace {
 
@@ -29,25 +30,19 @@ int32_t LastEntry(int32_t count) { return std::min(count, kLastEntry); }
 // One draw of Random(2): 0 goes down (+), 1 goes up (-).
 int32_t UpOrDown(int32_t step) { return Random(2) == 0 ? step : -step; }
 
-void Copy(CopyBatch& dest, const TRect& to, const plat::TBitmap& src, int32_t w, int32_t h) {
-  dest.Copy(to, src, TRect{0, 0, w, h});
+void Copy(Painter& dest, int32_t slot, const TRect& to, plat::TBitmap& src, int32_t w, int32_t h) {
+  dest.Copy(slot, to, src, TRect{0, 0, w, h});
 }
 
-// One for the scene: the tick runs on the UI thread only.
-CopyBatch& SceneCompositor() {
-  static CopyBatch compositor;
-  return compositor;
-}
-
-void MoveMoon(GameState& s, CopyBatch& cg, const plat::TBitmap& moon) {
+void MoveMoon(GameState& s, Painter& cg, plat::TBitmap& moon) {
   ++s.moon_x;
   s.moon_y += UpOrDown(1);
   if (s.moon_x > 400) s.moon_x = kMoonStart;
   // The source is taller than the picture: only its 55 x 69 shows.
-  if (s.moon_on) Copy(cg, {s.moon_x, s.moon_y, s.moon_x + 55, s.moon_y + 136}, moon, 55, 136);
+  if (s.moon_on) Copy(cg, Painter::kMoonSlot, {s.moon_x, s.moon_y, s.moon_x + 55, s.moon_y + 136}, moon, 55, 136);
 }
 
-void MoveBats(GameState& s, CopyBatch& cg, const plat::TBitmap& bat) {
+void MoveBats(GameState& s, Painter& cg, plat::TBitmap& bat) {
   for (int32_t i = 0; i <= 5; ++i) {
     int32_t& x = s.bat_x[i];
     int32_t& y = s.bat_y[i];
@@ -58,11 +53,11 @@ void MoveBats(GameState& s, CopyBatch& cg, const plat::TBitmap& bat) {
     x -= Random(6) + 7;
     y += UpOrDown(5);
     if (x < -100) x = kBatParked;
-    Copy(cg, {x, y, x + 37, y + 25}, bat, 37, 25);
+    Copy(cg, Painter::kBatSlots + i, {x, y, x + 37, y + 25}, bat, 37, 25);
   }
 }
 
-void MoveZombies(GameState& s, CopyBatch& cg, const plat::TBitmap& zombie) {
+void MoveZombies(GameState& s, Painter& cg, plat::TBitmap& zombie) {
   for (int32_t i = 1; i <= LastEntry(s.zombies); ++i) {
     int32_t& x = s.zombie_x[i];
     int32_t& y = s.zombie_y[i];
@@ -78,11 +73,11 @@ void MoveZombies(GameState& s, CopyBatch& cg, const plat::TBitmap& zombie) {
     y += d;
     g += d;
     if (x >= 410) x = kZombieParked;
-    Copy(cg, {x - g, y - g, x + 69 + g, y + 99 + g}, zombie, 69, 99);
+    Copy(cg, Painter::kZombieSlots + i, {x - g, y - g, x + 69 + g, y + 99 + g}, zombie, 69, 99);
   }
 }
 
-void MoveCats(GameState& s, CopyBatch& cg, const plat::TBitmap& cat) {
+void MoveCats(GameState& s, Painter& cg, plat::TBitmap& cat) {
   for (int32_t i = 3; i <= LastEntry(s.level); ++i) {
     int32_t& x = s.cat_x[i];
     int32_t& y = s.cat_y[i];
@@ -93,11 +88,11 @@ void MoveCats(GameState& s, CopyBatch& cg, const plat::TBitmap& cat) {
     x -= Random(6) + 3;
     y += UpOrDown(1);
     if (x < -100) x = kCatParked;
-    Copy(cg, {x, y, x + 74, y + 39}, cat, 74, 39);
+    Copy(cg, Painter::kCatSlots + i, {x, y, x + 74, y + 39}, cat, 74, 39);
   }
 }
 
-void MoveWinged(GameState& s, CopyBatch& cg, const plat::TBitmap& day) {
+void MoveWinged(GameState& s, Painter& cg, plat::TBitmap& day) {
   for (int32_t i = 1; i <= LastEntry(s.streak - 15); ++i) {
     int32_t& x = s.day_x[i];
     int32_t& y = s.day_y[i];
@@ -110,7 +105,7 @@ void MoveWinged(GameState& s, CopyBatch& cg, const plat::TBitmap& day) {
     const int32_t step = Random(3) + 2;
     y += down ? step : -step;
     if (x >= 410) x = kDayParked;
-    Copy(cg, {x, y, x + 128, y + 128}, day, 128, 128);
+    Copy(cg, Painter::kDaySlots + i, {x, y, x + 128, y + 128}, day, 128, 128);
   }
 }
 
@@ -128,14 +123,15 @@ void TForm1::ComposeScene() {
   if (effect_tick == 4) bak.LoadFromFile(plat::DataPath("\\cg\\tujyo.bmp"));
   if (effect_tick >= 5) effect_tick = 5;
 
-  // Every copy is opaque: only the last one over a pixel needs painting.
-  CopyBatch& scene = SceneCompositor();
-  scene.Begin(cg.Picture);
-  Copy(scene, {0, 0, 400, 300}, bak, 400, 300);
-  MoveMoon(*this, scene, moon);
-  MoveBats(*this, scene, koumori);
-  MoveZombies(*this, scene, zonbi);
-  MoveCats(*this, scene, cat);
-  MoveWinged(*this, scene, day);
-  scene.Flush();
+  // Every copy is opaque: only the last one over a pixel needs painting,
+  // and only where this tick's picture can differ from the last one's.
+  Painter& painter = scene_painter_;
+  painter.StartTick(cg.Picture);
+  Copy(painter, Painter::kBackground, {0, 0, 400, 300}, bak, 400, 300);
+  MoveMoon(*this, painter, moon);
+  MoveBats(*this, painter, koumori);
+  MoveZombies(*this, painter, zonbi);
+  MoveCats(*this, painter, cat);
+  MoveWinged(*this, painter, day);
+  painter.Compose(cg.Picture, bak, scene::PlanBanner(cg.Canvas(), banner, streak, effect_tick));
 }

@@ -1,0 +1,115 @@
+#include "scene/painter.h"
+
+#include "platform/verify.h"
+#include "scene/rects.h"
+
+using plat::TRect;
+
+namespace scene {
+namespace {
+
+// More changed rectangles than this are painted as their bounding box: by
+// then they cover most of the scene anyway.
+constexpr size_t kMaxRegion = 32;
+
+}  // namespace
+
+void Painter::StartTick(const plat::TBitmap& cg) {
+  queued_count_ = 0;
+  width_ = cg.Width(), height_ = cg.Height();
+}
+
+void Painter::Copy(int32_t slot, const TRect& dest, plat::TBitmap& src, const TRect& source) {
+  if (queued_count_ == queued_.size()) return;
+  Queued& q = queued_[queued_count_++];
+  q = {plat::CopyBatch::Prepare(dest, width_, height_, src, source), dest, &src, source};
+  if (slot != kBackground) now_[slot] = q.copy.Reach();
+}
+
+// The rectangles to repaint: each entry where it was and where it is, one
+// box when the two overlap, and where the last banner was.
+size_t Painter::Region(const plat::TBitmap& cg) {
+  const int32_t w = cg.Width(), h = cg.Height();
+  size_t n = 0;
+  bool fold = false;
+  auto add = [&](const TRect& r) {
+    const TRect c = Clip(r, w, h);
+    if (IsEmpty(c)) return;
+    if (n == kMaxRegion) {
+      fold = true;
+      region_[0] = Bound(region_[0], c);
+      return;
+    }
+    region_[n++] = c;
+  };
+  for (int32_t s = 0; s < kSlots; ++s) {
+    const TRect& was = last_[s];
+    const TRect& is = now_[s];
+    if (!IsEmpty(Intersect(was, is))) {
+      add(Bound(was, is));
+    } else {
+      add(was);
+      add(is);
+    }
+  }
+  add(last_text_);
+  add(last_zoom_);
+  if (fold) {
+    for (size_t i = 1; i < n; ++i) region_[0] = Bound(region_[0], region_[i]);
+    n = 1;
+  }
+  return n;
+}
+
+void Painter::Compose(plat::TBitmap& cg, const plat::TBitmap& bak, const BannerPlan& banner) {
+  banner_ = banner;
+  if (plat::VerifyRepaint()) before_ = cg;
+  const bool everything = first_ || bak.Writes() != bak_writes_ || cg.Writes() != cg_writes_;
+  first_ = false;
+  bak_writes_ = bak.Writes();
+
+  // What the banner covers is drawn by it: the text's box, and what the zoom
+  // writes except the strip it reads.
+  std::array<TRect, 5> holes{};
+  size_t hole_count = 0;
+  if (!IsEmpty(banner.text)) holes[hole_count++] = banner.text;
+  if (banner.zoomed) {
+    std::array<TRect, 4> pieces{};
+    const size_t n = Subtract(banner.zoom_reach, banner.zoom_reads, pieces);
+    for (size_t i = 0; i < n; ++i) holes[hole_count++] = pieces[i];
+  }
+  const std::span<const TRect> hole_list(holes.data(), hole_count);
+  if (everything) {
+    const TRect all{0, 0, cg.Width(), cg.Height()};
+    batch_.Begin(cg, std::span<const TRect>(&all, 1), hole_list);
+  } else {
+    batch_.Begin(cg, std::span<const TRect>(region_.data(), Region(cg)), hole_list);
+  }
+  for (size_t i = 0; i < queued_count_; ++i) batch_.Copy(queued_[i].copy);
+  batch_.Flush();
+}
+
+void Painter::EndTick(plat::TBitmap& cg, const std::string& banner_text) {
+  if (plat::VerifyRepaint()) VerifyAgainstFull(cg, banner_text);
+  last_ = now_;
+  now_.fill(TRect{});
+  last_text_ = banner_.text;
+  last_zoom_ = banner_.zoomed ? banner_.zoom_reach : TRect{};
+  cg_writes_ = cg.Writes();
+}
+
+// The tick as it would be with no memory: every copy one after another onto
+// the picture as it stood before the tick, then the whole banner.
+void Painter::VerifyAgainstFull(plat::TBitmap& cg, const std::string& banner_text) {
+  full_ = before_;
+  plat::TCanvas& canvas = full_.Canvas();
+  for (size_t i = 0; i < queued_count_; ++i)
+    canvas.CopyRect(queued_[i].dest, queued_[i].src->Canvas(), queued_[i].source);
+  canvas.Font = cg.Canvas().Font;
+  canvas.Brush = cg.Canvas().Brush;
+  canvas.TextOut(banner_.x, 10, banner_text);
+  if (banner_.zoomed) canvas.CopyRect(banner_.zoom.dest, canvas, banner_.zoom.source);
+  plat::CheckSameAsFull("scene", cg, full_);
+}
+
+}  // namespace scene
