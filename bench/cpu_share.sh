@@ -11,6 +11,7 @@ game_bin=$1 src=$2 rounds=${3:-3} window=${4:-12}
 warmup=2
 source "$src/tests/e2e/lib.bash"
 e2e_setup "$game_bin" "$src"
+unset HOLLOWMERE_VERIFY_REPAINT  # the tests' repaint check would be measured too
 typist=
 trap '[ -n "$typist" ] && kill "$typist" 2>/dev/null; e2e_teardown' EXIT
 hz=$(getconf CLK_TCK)
