@@ -69,32 +69,34 @@ bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >=
 
 namespace {
 
-// The byte offsets where each character of a CP932 text starts, then its size.
-std::vector<size_t> CharacterStarts(std::string_view s) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < s.size(); i += IsCp932LeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1)
-    starts.push_back(i);
-  starts.push_back(s.size());
-  return starts;
+// The byte just past the character that starts at i (a lead byte at the very
+// end stands alone).
+size_t NextCharacter(std::string_view s, size_t i) {
+  return std::min(s.size(), i + (IsCp932LeadByte(static_cast<unsigned char>(s[i])) ? 2 : 1));
+}
+
+// The byte where the character `count` characters on from byte i starts.
+size_t Skip(std::string_view s, size_t i, size_t count) {
+  for (; count > 0 && i < s.size(); --count) i = NextCharacter(s, i);
+  return i;
 }
 
 }  // namespace
 
+// Both walk the text without keeping anything per character: a caption may
+// be megabytes long.
 std::string_view Cp932Head(std::string_view s, size_t max_chars) {
-  // max_chars characters take at most twice as many bytes.
   if (s.size() <= max_chars) return s;
-  std::string_view head = s.substr(0, 2 * max_chars);
-  std::vector<size_t> starts = CharacterStarts(head);
-  return s.substr(0, std::min(starts[std::min(max_chars, starts.size() - 1)], s.size()));
+  return s.substr(0, Skip(s, 0, max_chars));
 }
 
 std::string_view Cp932Middle(std::string_view s, size_t max_chars) {
   if (s.size() <= max_chars) return s;
-  std::vector<size_t> starts = CharacterStarts(s);
-  const size_t count = starts.size() - 1;
+  size_t count = 0;
+  for (size_t i = 0; i < s.size(); i = NextCharacter(s, i)) ++count;
   if (count <= max_chars) return s;
-  const size_t first = (count - max_chars) / 2;
-  return s.substr(starts[first], std::min(starts[first + max_chars], s.size()) - starts[first]);
+  const size_t first = Skip(s, 0, (count - max_chars) / 2);
+  return s.substr(first, Skip(s, first, max_chars) - first);
 }
 
 std::string IntToStr(int32_t n) { return std::to_string(n); }

@@ -272,3 +272,30 @@ TEST(LabelCaption, AMegabyteCaptionPaintsLikeAShortOne) {
     EXPECT_NE(Changed(short_one, 0x404000).Right, INT32_MIN) << "the caption shows";
   }
 }
+
+// Whole characters only: a double-byte character is never split, and a lead
+// byte left alone at the end counts as one character.
+TEST(Cp932Cut, KeepsWholeCharactersAtTheHeadAndInTheMiddle) {
+  const std::string so = plat::Cp932("ソ"), hyo = plat::Cp932("表");
+  const std::string lone_lead = "\x83";
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t max_chars;
+    std::string head, middle;
+  } cases[] = {
+      {"short enough", "abc", 3, "abc", "abc"},
+      {"ascii", "abcdefg", 3, "abc", "cde"},
+      {"double-byte", so + hyo + so + hyo + so, 2, so + hyo, hyo + so},
+      {"mixed", "a" + so + "b" + hyo + "c", 3, "a" + so + "b", so + "b" + hyo},
+      {"lone lead byte at the end", "ab" + so + lone_lead, 3, "ab" + so, "ab" + so},
+      {"lone lead byte in the middle part", "abc" + so + lone_lead, 3, "abc", "bc" + so},
+      {"fewer characters than bytes", so + so, 2, so + so, so + so},
+      {"nothing", "abc", 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(plat::Cp932Head(c.text, c.max_chars), c.head);
+    EXPECT_EQ(plat::Cp932Middle(c.text, c.max_chars), c.middle);
+  }
+}
