@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -99,6 +100,15 @@ std::string_view Cp932Middle(std::string_view s, size_t max_chars) {
   return s.substr(first, Skip(s, first, max_chars) - first);
 }
 
-std::string IntToStr(int32_t n) { return std::to_string(n); }
+std::string IntToStr(int32_t n) {
+  std::string text;
+  AppendIntToStr(text, n);
+  return text;
+}
+
+void AppendIntToStr(std::string& out, int32_t n) {
+  char digits[12];  // "-2147483648"
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
 
 }  // namespace plat

@@ -30,5 +30,8 @@ std::string_view Cp932Middle(std::string_view cp932, size_t max_chars);
 
 // Decimal text of a 32-bit integer, as Delphi's IntToStr writes it.
 std::string IntToStr(int32_t n);
+// The same text added to the end of `out`, with no temporary: for texts
+// rebuilt every tick into a buffer that keeps its capacity.
+void AppendIntToStr(std::string& out, int32_t n);
 
 }  // namespace plat

@@ -9,3 +9,6 @@
 // last four characters of its decimal text, so inner groups keep their
 // leading zeros and a long group loses its sign. No state.
 std::string FormatKanjiNumber(int32_t n);
+// The same text added to the end of `out`, with no temporary (the status
+// tick rebuilds its lines into buffers that keep their capacity).
+void AppendKanjiNumber(std::string& out, int32_t n);

@@ -1,4 +1,4 @@
-// The three status lines under the scene, rewritten every 10 ms, then the
+// The three status lines under the scene, rewritten every status tick, then the
 // time-up test that ends the game.
 #include <string>
 
@@ -28,15 +28,34 @@ const StatusTexts& Texts() {
   return texts;
 }
 
+// Each line is built in a buffer that keeps its capacity and copied into the
+// caption only when it differs, so a steady tick allocates nothing.
+void SetCaption(std::string& caption, const std::string& text) {
+  if (caption != text) caption = text;
+}
+
 }  // namespace
 
 void TForm1::Timer3Timer() {
   const StatusTexts& t = Texts();
-  main_l2.Caption = t.level + plat::IntToStr(level) + t.countdown + plat::IntToStr(time_left) + t.seconds +
-                    plat::IntToStr(AccuracyPercent()) + t.percent;
+  static std::string line;
+  line.assign(t.level);
+  plat::AppendIntToStr(line, level);
+  line.append(t.countdown);
+  plat::AppendIntToStr(line, time_left);
+  line.append(t.seconds);
+  plat::AppendIntToStr(line, AccuracyPercent());
+  line.append(t.percent);
+  SetCaption(main_l2.Caption, line);
   if (score > kDisplayLimit) score = kDisplayLimit;
   if (streak > kDisplayLimit) streak = kDisplayLimit;
-  score_l.Caption = t.score + FormatKanjiNumber(score) + t.points;
-  score_l2.Caption = t.hi_score + rec.name + t.holder + FormatKanjiNumber(rec.hi_score) + t.hi_points;
+  line.assign(t.score);
+  AppendKanjiNumber(line, score);
+  line.append(t.points);
+  SetCaption(score_l.Caption, line);
+  line.assign(t.hi_score).append(rec.name).append(t.holder);
+  AppendKanjiNumber(line, rec.hi_score);
+  line.append(t.hi_points);
+  SetCaption(score_l2.Caption, line);
   if (time_left <= 0) EndGame();
 }

@@ -8,6 +8,7 @@
 
 #include "platform/text.h"
 #include "results/kanji_number.h"
+#include "tests/allocation_count.h"
 #include "tests/fixture.h"
 
 namespace {
@@ -117,6 +118,42 @@ TEST_F(StatusLines, HoldScoreAndStreakAtTheDisplayLimit) {
     EXPECT_EQ(form->score, r.score_after);
     EXPECT_EQ(form->streak, r.streak_after);
     EXPECT_EQ(form->score_l.Caption, Cp932(r.score_line));
+  }
+}
+
+// The status tick runs every clock period: once its lines have been as long
+// as they get, rewriting them allocates nothing, whether the values move or
+// stay.
+TEST_F(StatusLines, TickAllocatesNothingOnceTheLinesHaveGrown) {
+  struct Row {
+    const char* what;
+    int32_t score, hi_score, score_step;
+  };
+  const Row rows[] = {
+      {"at the title", 0, 0, 0},
+      {"a big score counting up", 123456789, 999999999, 1111},
+      {"the capped score", 2147483647, 2147483647, 0},
+  };
+  form->rec.name = Cp932("山田太郎");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    form->score = r.score;
+    form->rec.hi_score = r.hi_score;
+    form->time_left = 60;
+    form->Timer3Timer();
+    alloc_count::Start();
+    for (int i = 0; i < 50; ++i) {
+      form->time_left = 59 - i;
+      form->rec.hits = i;
+      form->rec.misses = i / 3;
+      form->score += r.score_step;
+      form->Timer3Timer();
+    }
+    const long n = alloc_count::Stop();
+    EXPECT_EQ(n, 0);
+    // The skipped copies still leave the last values on show.
+    EXPECT_NE(form->main_l2.Caption.find(Cp932("【10】")), std::string::npos) << form->main_l2.Caption;
+    EXPECT_EQ(form->score_l.Caption, Cp932("SCORE:") + FormatKanjiNumber(form->score) + Cp932("点"));
   }
 }
 
