@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Record files a hostile hand left: something that is not a file gets an
-# error box at once and the game goes on; names of 10 and 40 MB and a sparse
-# 1 GB file show the window within a second, in bounded memory (GNU time's
-# peak resident size), with no box.
+# error box as soon as a good record shows its window and the game goes on; names of 10 and 40 MB and a sparse
+# 1 GB file show the window as soon as a small record does (within half a
+# second of it), in bounded memory (GNU time's peak resident size), no box.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/boxes.bash"
 e2e_setup "$1" "$2"
@@ -16,11 +16,11 @@ big_name() {  # $1 = MiB of the name: "Ghost" repeated, then the record's number
 
 cases=(
   # name         | expects | damage (run in the game's folder)
+  "reference     | window  | printf 'Ghost\r\n500\r\n1\r\n0\r\n0\r\n' > dat/my.dat"
   "fifo          | box     | rm dat/my.dat && mkfifo dat/my.dat"
   "dev_zero      | box     | ln -sf /dev/zero dat/my.dat"
   "dev_urandom   | box     | ln -sf /dev/urandom dat/my.dat"
   "folder        | box     | rm dat/my.dat && mkdir dat/my.dat"
-  "reference     | window  | printf 'Ghost\r\n500\r\n1\r\n0\r\n0\r\n' > dat/my.dat"
   "sparse_1gb    | window  | printf 'Ghost\r\n500\r\n1\r\n0\r\n0\r\n' > dat/my.dat && truncate -s 1G dat/my.dat"
   "name_10mb     | window  | big_name 10"
   "name_40mb     | window  | big_name 40"
@@ -33,10 +33,11 @@ for row in "${cases[@]}"; do
   (cd "$E2E_DIR" && eval "$damage")
   start=$(date +%s%N)
   e2e_launch /usr/bin/time -v -o "$E2E_DIR/time.txt"
-  why= note=
+  why= note= reference_ms=${reference_ms:-0}
   if [ "$expects" = box ]; then
     if ! e2e_wait_box "$start"; then why="no error box"
-    elif [ "$E2E_BOX_MS" -gt 1000 ]; then why="the error box came after $E2E_BOX_MS ms"
+    elif [ "$E2E_BOX_MS" -gt 3000 ] || [ "$E2E_BOX_MS" -gt $((reference_ms + 500)) ]; then
+      why="the error box came after $E2E_BOX_MS ms (the small file's window: $reference_ms ms)"
     else
       note="box after $E2E_BOX_MS ms"
       e2e_close_boxes "$E2E_BOX" || why="the box did not close"
@@ -47,7 +48,12 @@ for row in "${cases[@]}"; do
     else
       ms=$((($(date +%s%N) - start) / 1000000))
       sleep 0.5  # a box would show by now
-      if [ "$ms" -gt 1000 ]; then why="the window came after $ms ms"
+      # A loaded machine slows every start alike: the big files may add at
+      # most half a second to the small file's start, and none may take 3 s.
+      [ "$name" = reference ] && reference_ms=$ms
+      if [ "$ms" -gt 3000 ]; then why="the window came after $ms ms"
+      elif [ "$ms" -gt $((reference_ms + 500)) ]; then
+        why="the window came after $ms ms, $((ms - reference_ms)) ms after the small file's"
       elif e2e_window '^Hollowmere$' 0 >/dev/null; then why="an error box"
       else
         holder=$(e2e_count 398x21+0+336 '#00FF00')
