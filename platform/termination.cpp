@@ -56,6 +56,22 @@ int OnDisplayLost(Display*) {
   _exit(1);
 }
 
+// A request the server refused (a window that was destroyed a moment
+// before, as a closing message box's can be): Xlib's default handler, which
+// SDL's own falls back to, would end the game for it. Told once, then the
+// game goes on; the record is never at stake here.
+int OnRequestRefused(Display*, XErrorEvent* e) {
+  static bool told = false;
+  if (!told) {
+    told = true;
+    char line[120];
+    std::snprintf(line, sizeof line, "hollowmere: the X server refused a request (error %d, request %d); going on\n",
+                  e->error_code, e->request_code);
+    WriteStderr(line);
+  }
+  return 0;
+}
+
 [[noreturn]] void OnTerminate() {
   std::string what = "an unexpected error";
   if (std::exception_ptr e = std::current_exception()) {
@@ -94,7 +110,10 @@ void InstallTerminationHandling() {
   std::set_terminate(OnTerminate);
 }
 
-void WatchDisplayConnection() { XSetIOErrorHandler(OnDisplayLost); }
+void WatchDisplayConnection() {
+  XSetIOErrorHandler(OnDisplayLost);
+  XSetErrorHandler(OnRequestRefused);
+}
 
 int TerminationRequest() { return requested; }
 

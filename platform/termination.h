@@ -19,7 +19,8 @@ void InstallTerminationHandling();
 
 // Called by the window backend once the display is open: a lost X
 // connection prints one line on stderr and ends the program with status 1
-// at once, without running SDL's teardown against the dead connection.
+// at once, without running SDL's teardown against the dead connection; a
+// single refused request (a window already gone) no longer ends the game.
 void WatchDisplayConnection();
 
 // Called by the event pump after each wait, in the main loop and in every
