@@ -93,7 +93,8 @@ e2e_stop_timed_game() {
 }
 
 # After the box: the title prompt over the scene and, once Enter is pressed,
-# a countdown that runs. The ended game of old showed neither.
+# a countdown that runs. The ended game of old showed neither. A game on the
+# fast clock needs a shorter wait (E2E_TICK_WAIT seconds) for its next second.
 e2e_title_then_countdown() {
   local window aqua before after
   window=$(e2e_window 'Quillonby' 5) || { echo "no main window"; return 1; }
@@ -104,7 +105,7 @@ e2e_title_then_countdown() {
   [ "$aqua" -gt 100 ] || { echo "no title prompt ($aqua aqua pixels)"; return 1; }
   before=$(e2e_status_line)
   xdotool key Return
-  sleep 1.6  # the next second of the clock ticks within it
+  sleep "${E2E_TICK_WAIT:-1.6}"  # the next second of the game's clock ticks within it
   after=$(e2e_status_line)
   [ "$before" != "$after" ] || { echo "the countdown does not run"; return 1; }
 }
