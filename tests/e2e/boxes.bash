@@ -28,13 +28,15 @@ e2e_stop_game() {  # SIGTERM, then SIGKILL after two seconds
 }
 
 # The id of the newest visible window whose name matches (the box on top),
-# within $2 seconds.
+# within $2 seconds: whole ones, not what is left of the current second of
+# $SECONDS, and a search that fails (a window went while it looked) is
+# tried again.
 e2e_window() {  # $1 = name pattern, $2 = seconds
-  local until=$((SECONDS + $2)) id
+  local until=$((${EPOCHREALTIME/./} + $2 * 1000000)) id
   while :; do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
-    [ $SECONDS -lt "$until" ] || return 1
+    [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 1
     sleep 0.1
   done
 }

@@ -4,8 +4,8 @@
 # mode and owner stay, a folder without room for a temporary gets the file
 # written in place, a stale temporary goes at the start, and of two runs on
 # one folder the second cannot replace the first one's record. Every case
-# needs a whole game, on a clock 20 times as fast, and they all run at once,
-# each on a display of its own.
+# needs a whole 60-second game, so they all run at once, each on a display
+# of its own.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/boxes.bash"
 BIN=$1 SRC=$2
@@ -23,8 +23,7 @@ box_kind() {  # $1 = window id
   else echo taken; fi
 }
 
-# Enter at the title, then the game's 60 seconds (3 s on the fast clock); the
-# name entry shows at the end.
+# Enter at the title, then the 60 seconds; the name entry shows at the end.
 play_to_end() {
   local window
   window=$(e2e_window Quillonby 10) || return 1
@@ -32,12 +31,12 @@ play_to_end() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 0.5
   xdotool key Return
-  local until=$((SECONDS + 30))
+  local until=$((SECONDS + 80))
   while :; do
     import -window root "$E2E_DIR/end$DISPLAY.png"
     [ "$(e2e_pixel "$E2E_DIR/end$DISPLAY.png" $((WX + 180)) $((WY + 233)))" = 000080 ] && return 0
     [ $SECONDS -lt $until ] || return 1
-    sleep 0.3
+    sleep 1
   done
 }
 
@@ -75,7 +74,7 @@ bytes() { od -An -tx1 "$1" | tr -d ' \n'; }
 case_readonly_record() {
   chmod 755 "$E2E_DIR"; chown -R nobody:nogroup "$E2E_DIR"
   printf '%s' "$OLD" > dat/my.dat; chmod 444 dat/my.dat
-  e2e_launch env "${E2E_FAST[@]}" "${AS_NOBODY[@]}"; play_to_end || { echo "no name entry"; return; }
+  e2e_launch "${AS_NOBODY[@]}"; play_to_end || { echo "no name entry"; return; }
   save_as Ro
   local kinds; kinds=$(boxes_after_save)
   [ "$kinds" = error ] || { echo "boxes: $kinds"; return; }
@@ -88,7 +87,7 @@ case_readonly_posting() {
   chmod 755 "$E2E_DIR"; chown -R nobody:nogroup "$E2E_DIR"
   printf '%s' "$OLD" > dat/my.dat; printf 'old\r\n' > 投稿.txt
   chown nobody:nogroup dat/my.dat 投稿.txt; chmod 444 投稿.txt
-  e2e_launch env "${E2E_FAST[@]}" "${AS_NOBODY[@]}"; play_to_end || { echo "no name entry"; return; }
+  e2e_launch "${AS_NOBODY[@]}"; play_to_end || { echo "no name entry"; return; }
   save_as Rp
   local kinds; kinds=$(boxes_after_save)
   [ "$kinds" = "saved error" ] || { echo "boxes: $kinds"; return; }
@@ -102,7 +101,7 @@ case_links() {
   printf '%s' "$OLD" > elsewhere/real.dat; printf 'old\r\n' > elsewhere/post.txt
   rm dat/my.dat; ln -s ../elsewhere/real.dat dat/my.dat; ln -s elsewhere/post.txt 投稿.txt
   printf 'half' > elsewhere/real.dat.hollowmere-tmp-abcdEF12
-  e2e_launch env "${E2E_FAST[@]}"; play_to_end || { echo "no name entry"; return; }
+  e2e_launch; play_to_end || { echo "no name entry"; return; }
   [ ! -e elsewhere/real.dat.hollowmere-tmp-abcdEF12 ] || { echo "the stale temporary stayed"; return; }
   save_as Ln
   [ "$(boxes_after_save)" = saved ] || { echo "no saved message"; return; }
@@ -117,7 +116,7 @@ case_links() {
 case_mode_and_owner() {
   printf '%s' "$OLD" > dat/my.dat; chown nobody:nogroup dat/my.dat; chmod 600 dat/my.dat
   local inode; inode=$(stat -c %i dat/my.dat)
-  local mask; mask=$(umask); umask 027; e2e_launch env "${E2E_FAST[@]}"; umask "$mask"
+  local mask; mask=$(umask); umask 027; e2e_launch; umask "$mask"
   play_to_end || { echo "no name entry"; return; }
   save_as Mo
   [ "$(boxes_after_save)" = saved ] || { echo "no saved message"; return; }
@@ -132,7 +131,7 @@ case_in_place() {
   chmod 755 "$E2E_DIR"  # the folders stay root's: nobody makes no file there
   printf '%s' "$OLD" > dat/my.dat; printf 'old\r\n' > 投稿.txt; chown nobody:nogroup dat/my.dat 投稿.txt
   local inode; inode=$(stat -c %i dat/my.dat)
-  e2e_launch env "${E2E_FAST[@]}" "${AS_NOBODY[@]}"; play_to_end || { echo "no name entry"; return; }
+  e2e_launch "${AS_NOBODY[@]}"; play_to_end || { echo "no name entry"; return; }
   save_as Ip
   local kinds; kinds=$(boxes_after_save)
   [ "$kinds" = saved ] || { echo "boxes: $kinds"; return; }
@@ -150,8 +149,8 @@ case_two_runs() {  # a second run on a display of its own, the same folder
   SECOND_XVFB=$!
   trap 'kill -KILL "${SECOND_GAME:-}" "$SECOND_XVFB" 2>/dev/null; e2e_teardown' EXIT
   for _ in $(seq 50); do [ -s "$E2E_DIR/display2" ] && break; sleep 0.1; done
-  e2e_launch env "${E2E_FAST[@]}"; first_game=$E2E_GAME
-  DISPLAY=":$(head -n1 "$E2E_DIR/display2")" e2e_launch env "${E2E_FAST[@]}"; SECOND_GAME=$E2E_GAME
+  e2e_launch; first_game=$E2E_GAME
+  DISPLAY=":$(head -n1 "$E2E_DIR/display2")" e2e_launch; SECOND_GAME=$E2E_GAME
   (DISPLAY=":$(head -n1 "$E2E_DIR/display2")" play_to_end) & local second=$!
   E2E_GAME=$first_game; play_to_end || { echo "no name entry (first)"; return; }
   wait $second || { echo "no name entry (second)"; return; }
@@ -170,11 +169,10 @@ cases=(readonly_record readonly_posting links mode_and_owner in_place two_runs)
 run_case() {  # in a subshell: a display and a game folder of its own
   trap 'exit 143' TERM INT
   e2e_setup "$BIN" "$SRC"
-  cp "$LOGS/fast_clock.so" "$E2E_DIR/"  # where nobody can read it
-  e2e_fast_clock
   cd "$E2E_DIR"
   local why
   why=$("case_$1" 2>/dev/null | head -n 3)  # the cases echo what failed
+  [ -z "$why" ] || [ ! -s game.log ] || why="$why; the game said: $(tail -n 8 game.log | tr '\n' ' ')"
   e2e_stop_game
   if [ -z "$why" ]; then echo "ok   $1"; else echo "FAIL $1: $why"; fi
 }
@@ -187,7 +185,6 @@ stop_cases() {
   [ -n "${SAVES_KEEP:-}" ] || rm -rf "$LOGS"
 }
 trap stop_cases EXIT
-e2e_build_preload "$SRC" fast_clock "$LOGS"
 for c in "${cases[@]}"; do
   (run_case "$c") > "$LOGS/$c" 2>&1 &
   pids+=($!)
