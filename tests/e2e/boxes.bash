@@ -28,13 +28,15 @@ e2e_stop_game() {  # SIGTERM, then SIGKILL after two seconds
 }
 
 # The id of the newest visible window whose name matches (the box on top),
-# within $2 seconds.
+# within $2 seconds: whole ones, not what is left of the current second of
+# $SECONDS, and a search that fails (a window went while it looked) is
+# tried again.
 e2e_window() {  # $1 = name pattern, $2 = seconds
-  local until=$((SECONDS + $2)) id
+  local until=$((${EPOCHREALTIME/./} + $2 * 1000000)) id
   while :; do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -n1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
-    [ $SECONDS -lt "$until" ] || return 1
+    [ "${EPOCHREALTIME/./}" -lt "$until" ] || return 1
     sleep 0.1
   done
 }
@@ -93,7 +95,8 @@ e2e_stop_timed_game() {
 }
 
 # After the box: the title prompt over the scene and, once Enter is pressed,
-# a countdown that runs. The ended game of old showed neither.
+# a countdown that runs. The ended game of old showed neither. A game on the
+# fast clock needs a shorter wait (E2E_TICK_WAIT seconds) for its next second.
 e2e_title_then_countdown() {
   local window aqua before after
   window=$(e2e_window 'Quillonby' 5) || { echo "no main window"; return 1; }
@@ -104,7 +107,7 @@ e2e_title_then_countdown() {
   [ "$aqua" -gt 100 ] || { echo "no title prompt ($aqua aqua pixels)"; return 1; }
   before=$(e2e_status_line)
   xdotool key Return
-  sleep 1.6  # the next second of the clock ticks within it
+  sleep "${E2E_TICK_WAIT:-1.6}"  # the next second of the game's clock ticks within it
   after=$(e2e_status_line)
   [ "$before" != "$after" ] || { echo "the countdown does not run"; return 1; }
 }

@@ -12,10 +12,8 @@ WX=193 WY=108  # the client area's place on the screen
 
 # Test-only preloads: a clock that runs 20 times as fast (the end screen in
 # 3 s rather than 60) and an iconv without code page 932.
-for shim in fast_clock no_cp932; do
-  "${CXX:-c++}" -shared -fPIC -O1 -o "$E2E_DIR/$shim.so" "$SRC/tests/e2e/$shim.cpp" -ldl ||
-    fail "cannot build the $shim preload"
-done
+for shim in fast_clock no_cp932; do e2e_build_preload "$SRC" "$shim"; done
+e2e_fast_clock
 printf '<?xml version="1.0"?>\n<!DOCTYPE fontconfig SYSTEM "fonts.dtd">\n<fontconfig></fontconfig>\n' \
   >"$E2E_DIR/no-fonts.conf"
 
@@ -122,7 +120,7 @@ prepare() {  # $1 = case name, $2 = state; sets DIR and ENV
   game_copy "$1"
   ENV=()
   [ "$2" != box ] || rm "$DIR/cg/tujyo.bmp"
-  [ "$2" != end ] || ENV=("LD_PRELOAD=$E2E_DIR/fast_clock.so" HOLLOWMERE_CLOCK_SPEED=20)
+  [ "$2" != end ] || ENV=("${E2E_FAST[@]}")
 }
 
 # A stop signal in a state: the program ends within a second, by that

@@ -100,6 +100,22 @@ e2e_game_alive() {
   e2e_alive "$E2E_GAME" || fail "the game ended: $(tail -n3 "$E2E_DIR/game.log")"
 }
 
+# Builds a test-only preload, tests/e2e/$2.cpp, into $3/$2.so (default
+# $E2E_DIR): fast_clock runs the game's monotonic clocks faster, no_cp932
+# takes code page 932 out of iconv.
+e2e_build_preload() {  # $1 = source dir, $2 = name, $3 = folder (optional)
+  "${CXX:-c++}" -shared -fPIC -O1 -o "${3:-$E2E_DIR}/$2.so" "$1/tests/e2e/$2.cpp" -ldl ||
+    fail "cannot build the $2 preload"
+}
+
+# The game on a clock 20 times as fast: a 60-second game ends in 3 s. Sets
+# E2E_FAST to the NAME=value words to run the game under with env; needs
+# the fast_clock preload in $1 (default $E2E_DIR).
+e2e_fast_clock() {  # $1 = folder of fast_clock.so (optional)
+  E2E_CLOCK_SPEED=20
+  E2E_FAST=("LD_PRELOAD=${1:-$E2E_DIR}/fast_clock.so" "HOLLOWMERE_CLOCK_SPEED=$E2E_CLOCK_SPEED")
+}
+
 # The colour of a screen pixel as #RRGGBB, from a screenshot.
 e2e_pixel() {  # $1 = png, $2 = x, $3 = y
   convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6

@@ -172,6 +172,7 @@ run_case() {  # in a subshell: a display and a game folder of its own
   cd "$E2E_DIR"
   local why
   why=$("case_$1" 2>/dev/null | head -n 3)  # the cases echo what failed
+  [ -z "$why" ] || [ ! -s game.log ] || why="$why; the game said: $(tail -n 8 game.log | tr '\n' ' ')"
   e2e_stop_game
   if [ -z "$why" ]; then echo "ok   $1"; else echo "FAIL $1: $why"; fi
 }

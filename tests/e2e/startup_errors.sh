@@ -2,10 +2,14 @@
 # A start-up error box does not end the game: with the record file missing
 # or holding a bad number, or the normal background missing, the box shows,
 # stays open while the timers tick behind it, and once it is closed the title
-# prompt stands and Enter starts a countdown.
+# prompt stands and Enter starts a countdown. The game runs on a clock 20
+# times as fast, so that the waits for its timers are short.
 source "$(dirname "$0")/lib.bash"
 source "$(dirname "$0")/boxes.bash"
 e2e_setup "$1" "$2"
+e2e_build_preload "$2" fast_clock
+e2e_fast_clock
+E2E_TICK_WAIT=0.5  # ten seconds of the game
 
 cases=(
   # name              | damage (run in the game's folder)
@@ -19,14 +23,14 @@ for row in "${cases[@]}"; do
   e2e_fresh_data "$2"
   (cd "$E2E_DIR" && eval "$damage")
   start=$(date +%s%N)
-  e2e_launch
+  e2e_launch env "${E2E_FAST[@]}"
   why=
   if ! e2e_wait_box "$start"; then
     why="no error box"
   elif [ "$E2E_BOX_MS" -gt 1000 ]; then
     why="the error box came after $E2E_BOX_MS ms"
   else
-    sleep 1.5  # the box stays open while the timers tick
+    sleep 0.5  # the box stays open while the timers tick (ten seconds of them)
     e2e_close_boxes "$E2E_BOX" || why="the box did not close"
     [ -n "$why" ] || why=$(e2e_title_then_countdown) || true
   fi
