@@ -43,8 +43,9 @@ type_answers() {
     for ((j = 0; j < ${#g}; j++)); do keys+=("KP_${g:j:1}"); done
     xdotool key --delay 120 "${keys[@]}" KP_Enter
     i=$((i + 1))
-    next=$(awk -v n="$next" 'BEGIN { print n + 0.6 }')
-    sleep "$(awk -v n="$next" -v t="$(now)" 'BEGIN { d = n - t; print (d > 0 ? d : 0) }')"
+    # Fixed-point: awk's default number format keeps only 6 digits of a time.
+    next=$(awk -v n="$next" 'BEGIN { printf "%.6f", n + 0.6 }')
+    sleep "$(awk -v n="$next" -v t="$(now)" 'BEGIN { d = n - t; printf "%.6f", (d > 0 ? d : 0) }')"
   done
 }
 
