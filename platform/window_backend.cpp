@@ -174,10 +174,10 @@ bool TApplication::Backend::Pump(uint64_t wake_us, TMessageBoxForm* modal) {
   // Rounded up: waking before the clock tick would only mean a second wake-up.
   const uint64_t wait_ms = wake_us <= now ? 0 : std::min((wake_us - now + 999) / 1000, kLongestWaitMs);
   ++stats_.wakeups;
-  SDL_Event e;
-  const bool got = SDL_WaitEventTimeout(&e, static_cast<int>(wait_ms)) != 0;
+  waiter_.Use(modal_ ? modal_->Window() : main_.Window());
+  const bool got = waiter_.Wait(static_cast<int>(wait_ms));
   if (got) {
-    HandleWindowEvent(&e, modal);
+    SDL_Event e;
     while (SDL_PollEvent(&e)) HandleWindowEvent(&e, modal);
   }
   EndIfRequested();  // a stop signal is seen after every wait, tick or not

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/application.h"
+#include "platform/event_wait.h"
 #include "platform/window_present.h"
 
 struct SDL_Window;
@@ -43,6 +44,7 @@ struct TApplication::Backend {
   TForm* main_form_ = nullptr;
   TWindowPresenter main_;
   TWindowPresenter* modal_ = nullptr;  // the topmost dialog's
+  TEventWait waiter_;
   bool text_input_on_ = false;
 };
 

@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "platform/form.h"
 #include "platform/verify.h"
+#include "platform/x11_output.h"
 
 namespace plat {
 
@@ -16,6 +19,7 @@ TWindowPresenter::~TWindowPresenter() {
 void TWindowPresenter::Attach(SDL_Window* window, TForm* form) {
   window_ = window;
   whole_ = true;
+  x11_ = TX11Output::For(window);
   if (form) form->Invalidate();
 }
 
@@ -44,6 +48,13 @@ size_t TWindowPresenter::Present(TForm& form) {
   }
   const bool changed = form.PaintChanged(picture_, changed_);
   if (!changed && !whole_) return 0;
+  if (x11_) {
+    if (whole_) changed_.assign(1, {0, 0, picture_.Width(), picture_.Height()});
+    whole_ = false;
+    x11_->Put(picture_, changed_);
+    if (VerifyRepaint()) CheckSentShowsFull(form);
+    return changed_.size();
+  }
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   SDL_Surface* source = Source();
   if (!target || !source) return 0;
@@ -59,6 +70,22 @@ size_t TWindowPresenter::Present(TForm& form) {
   SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   if (VerifyRepaint()) CheckWindowShowsFull(form, target);
   return rects_.size();
+}
+
+// What the rectangles sent so far make up must be what a full repaint of
+// the form gives. (The window itself cannot be read back: a dialog may lie
+// over it.)
+void TWindowPresenter::CheckSentShowsFull(TForm& form) {
+  if (shown_.Width() != picture_.Width() || shown_.Height() != picture_.Height())
+    shown_.SetSize(picture_.Width(), picture_.Height());
+  for (const TRect& r : changed_) {
+    for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, picture_.Height()); ++y) {
+      const int left = std::max(r.Left, 0), right = std::min(r.Right, picture_.Width());
+      if (left < right) std::copy(picture_.Row(y) + left, picture_.Row(y) + right, shown_.Row(y) + left);
+    }
+  }
+  form.PaintClient(full_);
+  CheckSameAsFull("window present", shown_, full_);
 }
 
 // What the window surface holds after a partial present must be what a

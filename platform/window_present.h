@@ -1,13 +1,15 @@
 // A form's picture shown in an SDL window: the window backend calls
 // Present after each clock period in which anything ran. The picture is
 // brought up to date with TForm::PaintChanged and only the changed
-// rectangles are copied to the window surface and sent to the window system.
+// rectangles are sent to the window system: straight to an X11 window
+// (platform/x11_output.h) or through SDL's window surface.
 // Nothing is presented while the window is minimised or hidden; the first
 // present after it is shown or exposed again is whole. Nothing is allocated
 // per frame: the picture, its SDL view and the rectangle lists persist.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/picture.h"
@@ -19,6 +21,7 @@ struct SDL_Rect;
 namespace plat {
 
 class TForm;
+class TX11Output;
 
 class TWindowPresenter {
  public:
@@ -40,11 +43,13 @@ class TWindowPresenter {
   bool Hidden() const;
   SDL_Surface* Source();
   void CheckWindowShowsFull(TForm& form, SDL_Surface* target);
+  void CheckSentShowsFull(TForm& form);
 
   SDL_Window* window_ = nullptr;
   bool whole_ = true;
   TBitmap picture_;
   SDL_Surface* source_ = nullptr;  // a view of picture_'s pixels
+  std::unique_ptr<TX11Output> x11_;  // straight to X11 when it can; SDL's surface otherwise
   std::vector<TRect> changed_;
   std::vector<SDL_Rect> rects_;
   TBitmap shown_, full_;  // for the repaint check only

@@ -1,0 +1,39 @@
+// Waiting for input on the window system's connection without running
+// SDL's event pump on every wake-up.
+//
+// SDL_WaitEventTimeout pumps X11 before and after each wait: several reads
+// of an empty socket, locks and checks, 64 times a second at the title
+// where no input ever comes. On X11 this waits on the connection itself
+// with poll() and pumps SDL only when the connection has something to
+// read, when SDL's queue already holds events, while text input is on (the
+// input method talks over its own channel, which only SDL's pump reads),
+// and at least every kPumpEveryUs anyway, for the little SDL does by time
+// (a focus change it holds back briefly). Elsewhere it is
+// SDL_WaitEventTimeout.
+#pragma once
+
+#include <cstdint>
+
+struct SDL_Window;
+
+namespace plat {
+
+class TEventWait {
+ public:
+  static constexpr uint64_t kPumpEveryUs = 100'000;
+
+  // The connection of this window's display (any window of the program).
+  void Use(SDL_Window* window);
+  // Waits until input may be there or `timeout_ms` has passed, then pumps
+  // SDL's events when there may be some. Returns whether SDL's queue holds
+  // events.
+  bool Wait(int timeout_ms);
+
+ private:
+  bool SdlHasEvents() const;
+  void* display_ = nullptr;  // X11 Display*, or nullptr: SDL's own wait
+  int fd_ = -1;
+  uint64_t last_pump_us_ = 0;
+};
+
+}  // namespace plat

@@ -1,0 +1,41 @@
+// Sending a picture's changed rectangles straight to an X11 window.
+//
+// SDL's own path (SDL_UpdateWindowSurfaceRects) copies the picture into a
+// shared-memory surface and then waits for the X server to finish reading
+// it (XSync) on every frame: a round trip and a second sleep per clock
+// period. XPutImage copies the rectangles into the request stream instead,
+// so nothing is shared and nothing is waited for; for the few kilobytes a
+// tick changes that is the cheaper way. TWindowPresenter uses it whenever
+// the window is on X11 with a 24-bit true-colour visual whose pixels are
+// laid out like TBitmap's, and SDL's path otherwise (Wayland, odd visuals).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/picture.h"
+
+struct SDL_Window;
+
+namespace plat {
+
+class TX11Output {
+ public:
+  // nullptr when the window is not an X11 window this can draw on.
+  static std::unique_ptr<TX11Output> For(SDL_Window* window);
+  ~TX11Output();
+  TX11Output(const TX11Output&) = delete;
+  TX11Output& operator=(const TX11Output&) = delete;
+
+  // Sends the rectangles of `picture` (window coordinates, clipped to the
+  // picture) and flushes; returns at once. The picture may change as soon
+  // as this returns: Xlib has copied what it sends.
+  void Put(const TBitmap& picture, const std::vector<TRect>& rects);
+
+ private:
+  struct Impl;
+  explicit TX11Output(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat
