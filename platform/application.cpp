@@ -129,6 +129,15 @@ void TApplication::Turn(TMessageBoxForm* modal) {
   DeliverDueTimers(now);
   if (busy_) backend_->Present(modal);
   busy_ = false;
+  for (auto& [owner, hook] : period_hooks_) hook(now);
+}
+
+void TApplication::AddPeriodHook(const void* owner, PeriodHook hook) {
+  period_hooks_.emplace_back(owner, std::move(hook));
+}
+
+void TApplication::RemovePeriodHooks(const void* owner) {
+  std::erase_if(period_hooks_, [owner](const auto& h) { return h.first == owner; });
 }
 
 }  // namespace plat

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/picture.h"
@@ -109,6 +110,13 @@ class TApplication {
   const WindowStats& Stats() const { return stats_; }
   uint64_t FramesPresented() const { return stats_.presents; }
 
+  // Window mode: called at the end of every clock period, after the
+  // present, for housekeeping by time (the sound mixer closes an idle
+  // device). Removed by owner.
+  using PeriodHook = std::function<void(uint64_t now_us)>;
+  void AddPeriodHook(const void* owner, PeriodHook hook);
+  void RemovePeriodHooks(const void* owner);
+
   struct Backend;
   Backend* backend() { return backend_.get(); }
 
@@ -131,6 +139,7 @@ class TApplication {
   WindowStats stats_;
   TForm* main_form_ = nullptr;
   std::vector<DialogRecord> dialogs_;
+  std::vector<std::pair<const void*, PeriodHook>> period_hooks_;
   std::unique_ptr<Backend> backend_;
   friend struct Backend;
 };

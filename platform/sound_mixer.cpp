@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/alsa_messages.h"
+#include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/wave_file.h"
 
@@ -134,9 +135,12 @@ struct TWaveMix::Impl {
   Wave next_wave = 1;
   std::vector<WaveData> played;  // one per Play call, for PlayedPaths
   Queues queues;                 // the only state shared with the audio thread
-  SDL_AudioDeviceID device = 0;
+  SDL_AudioDeviceID device = 0;  // 0 while closed for being idle, too
+  bool sound_on = false;          // a device could be opened
   int buffer_frames = kBufferFrames;
   AudioHold hold = AudioHold::None;
+  bool played_since_check = true;  // for CloseIfIdle
+  uint64_t quiet_since_us = 0;
 
   explicit Impl(Output out) : output(out) {}
 
@@ -151,6 +155,9 @@ struct TWaveMix::Impl {
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id != 0) buffer_frames = have.samples;
+    if (id != 0) sound_on = true;
+    if (id != 0) SDL_PauseAudioDevice(id, activated ? 0 : 1);
+    played_since_check = true;
     return id;
   }
 
@@ -173,6 +180,21 @@ struct TWaveMix::Impl {
     if (SDL_AudioInit("dummy") != 0) return;
     if (!initialised) hold = AudioHold::Direct;
     device = TryOpen();
+  }
+
+  // After an idle close. Should the device have gone meanwhile, sound is off.
+  void Reopen() {
+    device = TryOpen();
+    if (device == 0) {
+      sound_on = false;
+      ReportSoundOff(SDL_GetError());
+    }
+  }
+
+  bool QueuesEmpty() {
+    QueueLock lock(device);
+    return std::all_of(queues.begin(), queues.end(),
+                       [](const ChannelQueue& q) { return q.head == q.entries.size(); });
   }
 
   void CloseDevice() {
@@ -199,11 +221,16 @@ struct TWaveMix::Impl {
 };
 
 TWaveMix::TWaveMix(Output output) : impl_(std::make_unique<Impl>(output)) {
-  if (output == Output::Device) impl_->OpenDevice();
+  if (output != Output::Device) return;
+  impl_->OpenDevice();
+  Application().AddPeriodHook(this, [this](uint64_t now_us) { CloseIfIdle(now_us); });
 }
 
 // The device stops before impl_ (and with it every wave) is freed.
-TWaveMix::~TWaveMix() { impl_->CloseDevice(); }
+TWaveMix::~TWaveMix() {
+  Application().RemovePeriodHooks(this);
+  impl_->CloseDevice();
+}
 
 void TWaveMix::SetActivated(bool on) {
   impl_->activated = on;
@@ -237,8 +264,10 @@ void TWaveMix::Play(int channel, Wave wave, int /*flags*/, int loops) {
     throw Exception("sound channel is not open");
   const WaveData& data = impl_->Find(wave);
   impl_->played.push_back(data);
+  if (impl_->output == Output::Device && impl_->device == 0 && impl_->sound_on) impl_->Reopen();
   // With no device nothing would ever drain a queue: the wave is dropped.
   if (impl_->output == Output::Device && impl_->device == 0) return;
+  impl_->played_since_check = true;
   QueueEntry entry{wave, data, data->samples.data(), data->samples.size() / 2, 0, std::max(loops, 0)};
   QueueLock lock(impl_->device);
   ChannelQueue& queue = impl_->queues[channel];
@@ -289,6 +318,22 @@ int TWaveMix::SampleRate() const { return kOutputRate; }
 
 int TWaveMix::BufferFrames() const { return impl_->buffer_frames; }
 
-bool TWaveMix::HasDevice() const { return impl_->device != 0; }
+bool TWaveMix::HasDevice() const { return impl_->sound_on; }
+
+bool TWaveMix::DeviceOpen() const { return impl_->device != 0; }
+
+void TWaveMix::CloseIfIdle(uint64_t now_us) {
+  Impl& m = *impl_;
+  if (m.device == 0) return;
+  if (m.played_since_check) {
+    m.played_since_check = false;
+    m.quiet_since_us = now_us;
+    return;
+  }
+  // The queues are looked at (under the lock) only once the time is up.
+  if (now_us - m.quiet_since_us < kIdleCloseUs || !m.QueuesEmpty()) return;
+  SDL_CloseAudioDevice(m.device);
+  m.device = 0;
+}
 
 }  // namespace plat

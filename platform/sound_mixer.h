@@ -2,8 +2,14 @@
 // opened from PCM WAVE files, decoded and converted to the output format
 // once, and queued per channel; each starts when the one before it ended.
 // Output goes through SDL audio; with no sound device the mixer is silent,
-// says so in one line on stderr, and nothing else changes. Called from the UI thread only; the audio
-// callback shares only the queues, under the device lock.
+// says so in one line on stderr, and nothing else changes. Called from the
+// UI thread only; the audio callback shares only the queues, under the
+// device lock.
+//
+// A device left open in silence still wakes its audio thread for every
+// buffer (86 times a second), so after kIdleCloseUs with nothing to play
+// the device is closed, and the next Play opens it again. The application's
+// loop calls CloseIfIdle once per clock period.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +27,7 @@ class TWaveMix {
   // dummy driver, then to nothing), or no device at all, pulled by tests.
   enum class Output { Device, Manual };
   explicit TWaveMix(Output output = Output::Device);
+  static constexpr uint64_t kIdleCloseUs = 3'000'000;
   ~TWaveMix();
   TWaveMix(const TWaveMix&) = delete;
   TWaveMix& operator=(const TWaveMix&) = delete;
@@ -51,7 +58,12 @@ class TWaveMix {
   void Pull(int16_t* out, int frames);
   int SampleRate() const;
   int BufferFrames() const;  // frames per device buffer (at most 512)
-  bool HasDevice() const;
+  bool HasDevice() const;    // sound goes somewhere (a card or SDL's dummy driver)
+  bool DeviceOpen() const;   // ... and the device is open now, not closed while idle
+
+  // Closes the device once nothing has been queued or heard for
+  // kIdleCloseUs; `now_us` is any steady clock in microseconds.
+  void CloseIfIdle(uint64_t now_us);
 
  private:
   struct Impl;

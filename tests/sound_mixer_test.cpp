@@ -347,3 +347,66 @@ TEST(DeviceLifetime, FreeAndDestroyWhilePlaying) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device closes after a quiet spell and opens again for the next wave.
+// Times are given to CloseIfIdle directly; the waves themselves play on
+// SDL's dummy driver in real time.
+struct IdleCase {
+  const char* name;
+  bool play_long_wave;      // a 5 s wave is still queued at the checks
+  uint64_t second_check_us;  // after the first check at 0
+  bool open_after;
+};
+
+class IdleClose : public testing::TestWithParam<IdleCase> {};
+
+TEST_P(IdleClose, ClosesOnlyWhenQuietLongEnough) {
+  const IdleCase& c = GetParam();
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  wavetest::TempDir dir;
+  TWaveMix mix(TWaveMix::Output::Device);
+  mix.SetActivated(true);
+  mix.SetChannels(1);
+  if (c.play_long_wave) mix.Play(0, mix.OpenWave(dir.File("long.wav", wavetest::Constant(5 * 44100, 100))));
+  const uint64_t t0 = 1'000'000'000;
+  mix.CloseIfIdle(t0);
+  EXPECT_TRUE(mix.DeviceOpen());
+  mix.CloseIfIdle(t0 + c.second_check_us);
+  EXPECT_EQ(mix.DeviceOpen(), c.open_after);
+  EXPECT_TRUE(mix.HasDevice());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IdleClose,
+    testing::Values(IdleCase{"JustBeforeTheTime", false, TWaveMix::kIdleCloseUs - 1, true},
+                    IdleCase{"AtTheTime", false, TWaveMix::kIdleCloseUs, false},
+                    IdleCase{"WhileAWaveIsQueued", true, TWaveMix::kIdleCloseUs, true},
+                    IdleCase{"LongAfterWithAWaveQueued", true, 10 * TWaveMix::kIdleCloseUs, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After an idle close the next wave opens the device and is heard in full,
+// and a Play restarts the quiet time.
+TEST(IdleClose, PlayOpensTheDeviceAgain) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  wavetest::TempDir dir;
+  TWaveMix mix(TWaveMix::Output::Device);
+  mix.SetActivated(true);
+  mix.SetChannels(1);
+  mix.CloseIfIdle(0);
+  mix.CloseIfIdle(TWaveMix::kIdleCloseUs);
+  ASSERT_FALSE(mix.DeviceOpen());
+  const auto took = DrainTime(mix, dir.File("tenth.wav", wavetest::Constant(4410, 1000)));
+  EXPECT_TRUE(mix.DeviceOpen());
+  ASSERT_TRUE(took.has_value()) << "the wave never drained after the device opened again";
+  EXPECT_GE(took->count(), 70);
+  const uint64_t played_at = 10 * TWaveMix::kIdleCloseUs;
+  mix.CloseIfIdle(played_at);
+  mix.CloseIfIdle(played_at + TWaveMix::kIdleCloseUs - 1);
+  EXPECT_TRUE(mix.DeviceOpen());
+  mix.CloseIfIdle(played_at + TWaveMix::kIdleCloseUs);
+  EXPECT_FALSE(mix.DeviceOpen());
+}
+
+}  // namespace
