@@ -30,4 +30,4 @@ kill $xvfb 2>/dev/null || true
 echo
 echo "== CPU of the game and of the X server, title and busy game in turn (Xvfb, dummy audio)"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
-bash "$(dirname "$0")/cpu_share.sh" "$build/hollowmere" "$(cd "$(dirname "$0")/.." && pwd)" 3 10
+bash "$(dirname "$0")/cpu_share.sh" "$build/hollowmere" "$(cd "$(dirname "$0")/.." && pwd)" 3 20

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/form.h"
 #include "platform/verify.h"
@@ -92,9 +93,22 @@ void TWindowPresenter::CheckSentShowsFull(TForm& form) {
 // full repaint of the form gives.
 void TWindowPresenter::CheckWindowShowsFull(TForm& form, SDL_Surface* target) {
   if (shown_.Width() != target->w || shown_.Height() != target->h) shown_.SetSize(target->w, target->h);
-  SDL_ConvertPixels(target->w, target->h, target->format->format, target->pixels, target->pitch,
-                    SDL_PIXELFORMAT_RGB888, shown_.Row(0), shown_.Width() * 4);
+  const uint32_t format = target->format->format;
+  SDL_ConvertPixels(target->w, target->h, format, target->pixels, target->pitch, SDL_PIXELFORMAT_RGB888,
+                    shown_.Row(0), shown_.Width() * 4);
   form.PaintClient(full_);
+  if (format != SDL_PIXELFORMAT_RGB888 && full_.Width() == target->w && full_.Height() == target->h) {
+    // A window of fewer bits keeps fewer: the full repaint goes the same way.
+    std::vector<uint8_t> window_format(static_cast<size_t>(target->pitch) * target->h);
+    SDL_ConvertPixels(full_.Width(), full_.Height(), SDL_PIXELFORMAT_RGB888, full_.Row(0), full_.Width() * 4,
+                      format, window_format.data(), target->pitch);
+    SDL_ConvertPixels(full_.Width(), full_.Height(), format, window_format.data(), target->pitch,
+                      SDL_PIXELFORMAT_RGB888, full_.Row(0), full_.Width() * 4);
+  }
+  // The byte above the colour means nothing in either picture.
+  for (TBitmap* b : {&shown_, &full_})
+    for (int32_t y = 0; y < b->Height(); ++y)
+      for (uint32_t* p = b->Row(y); p != b->Row(y) + b->Width(); ++p) *p &= 0xffffff;
   CheckSameAsFull("window present", shown_, full_);
 }
 

@@ -27,8 +27,8 @@ e2e_setup() {  # $1 = built binary, $2 = source dir
 
 # A private X server, numbered by itself (-displayfd), so runs can go in
 # parallel. Sets E2E_XVFB to its pid and exports DISPLAY.
-e2e_start_xvfb() {  # $1 = prefix of its files (display number, log)
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$1.display" >"$1.log" 2>&1 &
+e2e_start_xvfb() {  # $1 = prefix of its files (display number, log), $2 = depth (24)
+  Xvfb -displayfd 3 -screen 0 "800x600x${2:-24}" -nolisten tcp 3>"$1.display" >"$1.log" 2>&1 &
   E2E_XVFB=$!
   e2e_track "$E2E_XVFB"
   for _ in $(seq 100); do [ -s "$1.display" ] && break; sleep 0.1; done
@@ -118,7 +118,7 @@ e2e_fast_clock() {  # $1 = folder of fast_clock.so (optional)
 
 # The colour of a screen pixel as #RRGGBB, from a screenshot.
 e2e_pixel() {  # $1 = png, $2 = x, $3 = y
-  convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
+  convert "$1" -depth 8 -format "%[hex:p{$2,$3}]" info: | cut -c1-6
 }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
