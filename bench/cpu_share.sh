@@ -9,6 +9,9 @@
 set -euo pipefail
 game_bin=$1 src=$2 rounds=${3:-3} window=${4:-12}
 warmup=2
+# At the title the sound device closes after 3 s of silence: the title is
+# measured once it has.
+title_warmup=4
 source "$src/tests/e2e/lib.bash"
 e2e_setup "$game_bin" "$src"
 unset HOLLOWMERE_VERIFY_REPAINT  # the tests' repaint check would be measured too
@@ -54,7 +57,7 @@ for round in $(seq "$rounds"); do
   e2e_start_game
   xdotool mousemove 10 10
   xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || true
-  sleep "$warmup"
+  sleep "$title_warmup"
   title=$(measure)
   xdotool key Return
   type_answers &

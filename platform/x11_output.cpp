@@ -4,51 +4,173 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #endif
 
 namespace plat {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
+namespace {
+
+constexpr bool kLittleEndian = SDL_BYTEORDER == SDL_LIL_ENDIAN;
+
+// What the server takes for a depth-24 ZPixmap: 32 bits a pixel in this
+// machine's byte order is TBitmap's own layout.
+bool TakesOurPixels(xcb_connection_t* c) {
+  const xcb_setup_t* setup = xcb_get_setup(c);
+  if (setup->image_byte_order != (kLittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
+    return false;
+  const xcb_format_t* f = xcb_setup_pixmap_formats(setup);
+  for (int i = 0, n = xcb_setup_pixmap_formats_length(setup); i < n; ++i)
+    if (f[i].depth == 24) return f[i].bits_per_pixel == 32 && f[i].scanline_pad == 32;
+  return false;
+}
+
+// Errors while a shared pixmap is set up are this code's to judge.
+bool refused = false;
+int NoteRefusal(Display*, XErrorEvent*) {
+  refused = true;
+  return 0;
+}
+
+// A pixmap of the server's whose pixels live in memory shared with us
+// (MIT-SHM): a present writes the changed rectangles there and asks the
+// server to copy them to the window, so no pixels go through the socket.
+// The server reads them when it runs the copy, right after the flush wakes
+// it; should it lag a whole clock period, a rectangle shows the next tick's
+// pixels a little early, never anything else.
+class SharedPixmap {
+ public:
+  // nullptr where the server cannot share our memory: another machine,
+  // another IPC namespace (a container), no MIT-SHM, or
+  // HOLLOWMERE_NO_MITSHM=1.
+  static std::unique_ptr<SharedPixmap> Create(Display* display, Window window, int32_t width, int32_t height) {
+    const char* off = std::getenv("HOLLOWMERE_NO_MITSHM");
+    if ((off && std::strcmp(off, "1") == 0) || !XShmQueryExtension(display) || XShmPixmapFormat(display) != ZPixmap)
+      return nullptr;
+    auto p = std::unique_ptr<SharedPixmap>(new SharedPixmap(display, width, height));
+    return p->Attach(window) ? std::move(p) : nullptr;
+  }
+
+  ~SharedPixmap() { Release(); }
+
+  uint32_t* Row(int32_t y) { return reinterpret_cast<uint32_t*>(info_.shmaddr) + static_cast<size_t>(y) * width_; }
+  Pixmap Id() const { return pixmap_; }
+  bool Fits(int32_t width, int32_t height) const { return width == width_ && height == height_; }
+
+ private:
+  SharedPixmap(Display* display, int32_t width, int32_t height) : display_(display), width_(width), height_(height) {}
+
+  bool Attach(Window window) {
+    info_.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(width_) * height_ * 4, IPC_CREAT | 0600);
+    if (info_.shmid < 0) return false;
+    void* at = shmat(info_.shmid, nullptr, 0);
+    info_.shmaddr = at == reinterpret_cast<void*>(-1) ? nullptr : static_cast<char*>(at);
+    info_.readOnly = False;  // the server makes pixmaps only on memory it may write
+    bool ok = info_.shmaddr != nullptr;
+    if (ok) {
+      refused = false;
+      XErrorHandler previous = XSetErrorHandler(NoteRefusal);
+      attached_ = XShmAttach(display_, &info_) != 0;
+      XSync(display_, False);
+      if (attached_ && !refused)
+        pixmap_ = XShmCreatePixmap(display_, window, info_.shmaddr, &info_, static_cast<unsigned>(width_),
+                                   static_cast<unsigned>(height_), 24);
+      ok = attached_ && !refused && pixmap_ && SeesOurMemory();
+      if (!ok) Release();  // still under our handler: what was refused is not freed twice in public
+      XSync(display_, False);
+      XSetErrorHandler(previous);
+    }
+    // Gone by itself once both sides let go, even if the game is killed.
+    shmctl(info_.shmid, IPC_RMID, nullptr);
+    return ok;
+  }
+
+  // An attach in another IPC namespace can name some other segment: the
+  // server must read back what we wrote.
+  bool SeesOurMemory() {
+    constexpr uint32_t kMark = 0x00a5c35a;
+    Row(0)[0] = kMark;
+    XImage* image = XGetImage(display_, pixmap_, 0, 0, 1, 1, AllPlanes, ZPixmap);
+    if (refused || !image) return false;
+    const bool same = (XGetPixel(image, 0, 0) & 0xffffff) == kMark;
+    XDestroyImage(image);
+    return same;
+  }
+
+  void Release() {
+    if (pixmap_) XFreePixmap(display_, pixmap_);
+    if (attached_) XShmDetach(display_, &info_);
+    if (info_.shmaddr) shmdt(info_.shmaddr);
+    pixmap_ = 0;
+    attached_ = false;
+    info_.shmaddr = nullptr;
+  }
+
+  Display* display_;
+  int32_t width_, height_;
+  XShmSegmentInfo info_{};
+  bool attached_ = false;
+  Pixmap pixmap_ = 0;
+};
+
+}  // namespace
+
 struct TX11Output::Impl {
   Display* display = nullptr;
-  Window window = 0;
-  Visual* visual = nullptr;
-  GC gc = nullptr;
-  XImage* image = nullptr;  // a view of the picture's pixels, never owning them
-  const uint32_t* pixels = nullptr;
-  int width = 0, height = 0;
+  xcb_connection_t* c = nullptr;  // the one SDL's Xlib display uses
+  xcb_window_t window = 0;
+  xcb_gcontext_t gc = 0;
+  size_t max_bytes = 0;          // of image data in one request
+  std::vector<uint32_t> rows;    // a rectangle's rows, packed; grows, never shrinks
+  bool try_shared = true;
+  std::unique_ptr<SharedPixmap> shared;
 
   ~Impl() {
-    DropImage();
-    if (gc) XFreeGC(display, gc);
+    shared.reset();
+    if (gc) xcb_free_gc(c, gc);
   }
 
-  void DropImage() {
-    if (!image) return;
-    image->data = nullptr;  // the pixels are the picture's
-    XDestroyImage(image);
-    image = nullptr;
+  // The shared pixmap for a picture of this size, made again when the size
+  // changes; nullptr once the server has turned one down.
+  SharedPixmap* Shared(const TBitmap& picture) {
+    if (shared && shared->Fits(picture.Width(), picture.Height())) return shared.get();
+    shared.reset();
+    if (try_shared) shared = SharedPixmap::Create(display, window, picture.Width(), picture.Height());
+    try_shared = shared != nullptr;
+    return shared.get();
   }
 
-  // The view is made again only when the picture's pixels move.
-  bool Wrap(const TBitmap& picture) {
-    const uint32_t* p = picture.Row(0);
-    if (image && p == pixels && picture.Width() == width && picture.Height() == height) return true;
-    DropImage();
-    pixels = p;
-    width = picture.Width();
-    height = picture.Height();
-    image = XCreateImage(display, visual, 24, ZPixmap, 0, reinterpret_cast<char*>(const_cast<uint32_t*>(p)),
-                         static_cast<unsigned>(width), static_cast<unsigned>(height), 32, width * 4);
-    if (!image) return false;
-    // TBitmap's pixels are 0x00RRGGBB words in this machine's byte order.
-    image->byte_order = SDL_BYTEORDER == SDL_LIL_ENDIAN ? LSBFirst : MSBFirst;
-    return true;
+  void CopyShared(SharedPixmap& pixmap, const TBitmap& picture, int32_t left, int32_t top, int32_t width,
+                  int32_t height) {
+    for (int32_t y = top; y < top + height; ++y) std::copy_n(picture.Row(y) + left, width, pixmap.Row(y) + left);
+    xcb_copy_area(c, static_cast<xcb_drawable_t>(pixmap.Id()), window, gc, static_cast<int16_t>(left),
+                  static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(top),
+                  static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+  }
+
+  void PutBand(const TBitmap& picture, int32_t left, int32_t top, int32_t width, int32_t height) {
+    const size_t n = static_cast<size_t>(width) * height;
+    if (rows.size() < n) rows.resize(n);
+    for (int32_t y = 0; y < height; ++y)
+      std::copy_n(picture.Row(top + y) + left, width, rows.data() + static_cast<size_t>(y) * width);
+    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(width),
+                  static_cast<uint16_t>(height), static_cast<int16_t>(left), static_cast<int16_t>(top), 0, 24,
+                  static_cast<uint32_t>(n * 4), reinterpret_cast<const uint8_t*>(rows.data()));
   }
 };
 
@@ -57,30 +179,46 @@ std::unique_ptr<TX11Output> TX11Output::For(SDL_Window* window) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
-  auto impl = std::make_unique<Impl>();
-  impl->display = info.info.x11.display;
-  impl->window = info.info.x11.window;
+  Display* display = info.info.x11.display;
   XWindowAttributes attributes;
-  if (!XGetWindowAttributes(impl->display, impl->window, &attributes)) return nullptr;
+  if (!XGetWindowAttributes(display, info.info.x11.window, &attributes)) return nullptr;
   const Visual* v = attributes.visual;
   if (attributes.depth != 24 || v->red_mask != 0xff0000 || v->green_mask != 0xff00 || v->blue_mask != 0xff)
     return nullptr;
-  impl->visual = attributes.visual;
-  impl->gc = XCreateGC(impl->display, impl->window, 0, nullptr);
-  if (!impl->gc) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->c = XGetXCBConnection(display);
+  if (!impl->c || !TakesOurPixels(impl->c)) return nullptr;
+  impl->window = static_cast<xcb_window_t>(info.info.x11.window);
+  // In 4-byte units, with the request's own 24 bytes.
+  const size_t max_request = size_t{xcb_get_maximum_request_length(impl->c)} * 4;
+  if (max_request <= 24 + 4 * 4096) return nullptr;
+  impl->max_bytes = max_request - 24;
+  impl->display = display;
+  impl->gc = xcb_generate_id(impl->c);
+  // No GraphicsExpose or NoExpose event after each copy: it would wake the loop.
+  const uint32_t no_exposures = 0;
+  xcb_create_gc(impl->c, impl->gc, impl->window, XCB_GC_GRAPHICS_EXPOSURES, &no_exposures);
   return std::unique_ptr<TX11Output>(new TX11Output(std::move(impl)));
 }
 
 void TX11Output::Put(const TBitmap& picture, const std::vector<TRect>& rects) {
-  if (picture.Empty() || !impl_->Wrap(picture)) return;
+  if (picture.Empty()) return;
+  SharedPixmap* shared = impl_->Shared(picture);
   for (const TRect& r : rects) {
-    const int left = std::max(r.Left, 0), top = std::max(r.Top, 0);
-    const int right = std::min(r.Right, picture.Width()), bottom = std::min(r.Bottom, picture.Height());
+    const int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
+    const int32_t right = std::min(r.Right, picture.Width()), bottom = std::min(r.Bottom, picture.Height());
     if (left >= right || top >= bottom) continue;
-    XPutImage(impl_->display, impl_->window, impl_->gc, impl_->image, left, top, left, top,
-              static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top));
+    const int32_t width = right - left;
+    if (shared) {
+      impl_->CopyShared(*shared, picture, left, top, width, bottom - top);
+      continue;
+    }
+    // A whole picture may not fit one request: it goes in bands of rows.
+    const int32_t band = static_cast<int32_t>(std::max<size_t>(1, impl_->max_bytes / (size_t{4} * width)));
+    for (int32_t y = top; y < bottom; y += band) impl_->PutBand(picture, left, y, width, std::min(band, bottom - y));
   }
-  XFlush(impl_->display);
+  // Only a write: Xlib's own flush would also try a read every time.
+  xcb_flush(impl_->c);
 }
 
 #else

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The window shows the game on screens of 24 and 16 bits. At 24 bits the
-# game sends its changed rectangles to the X server itself; at 16 bits (and
-# wherever else it cannot) they go through SDL's window surface. Every
+# The window shows the game each way it can reach the screen: at 24 bits
+# through a pixmap shared with the X server, at 24 bits without one (as on a
+# remote display: the rectangles go through the socket), and at 16 bits
+# through SDL's window surface. Every
 # present is checked against a full repaint (HOLLOWMERE_VERIFY_REPAINT); the
 # screen must show the scene and the status lines, also after the window
 # was hidden and shown again.
@@ -27,11 +28,18 @@ check_screen() {  # $1 = depth, $2 = what
 }
 
 scene=$(convert "$E2E_DIR/cg/tujyo.bmp" -format "%[hex:p{10,200}]" info: | cut -c1-6)
-for depth in 24 16; do
+# depth, HOLLOWMERE_NO_MITSHM
+cases=("24 0" "24 1" "16 0")
+for c in "${cases[@]}"; do
+  read -r depth no_shm <<<"$c"
   [ "$depth" = 24 ] || e2e_start_xvfb "$E2E_DIR/x$depth" "$depth"
+  export HOLLOWMERE_NO_MITSHM=$no_shm
   e2e_start_game
   sleep 1.5
   check_screen "$depth" "at the title"
+  segments=$(ipcs -mp 2>/dev/null | awk -v p="$E2E_GAME" '$3 == p' | wc -l)
+  [ "$no_shm" = 1 ] || [ "$depth" != 24 ] || [ "$segments" -ge 1 ] || fail "no shared pixmap at $depth bits"
+  [ "$no_shm" = 0 ] || [ "$segments" = 0 ] || fail "a shared pixmap with HOLLOWMERE_NO_MITSHM=1"
   xdotool windowunmap --sync "$E2E_WINDOW"
   sleep 0.3
   xdotool windowmap --sync "$E2E_WINDOW"
@@ -39,4 +47,4 @@ for depth in 24 16; do
   check_screen "$depth" "shown again"
   e2e_stop "$E2E_GAME"
 done
-echo "depths: 2 passed, 0 failed"
+echo "depths: ${#cases[@]} passed, 0 failed"
