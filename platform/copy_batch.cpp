@@ -466,6 +466,46 @@ void PaintRows(const TBitmap& src, bool rows_linear, int32_t sy, int32_t dy, con
     PaintScaledRows<kMode>(out, out_stride, src, walk, rows, sx, table, w);
 }
 
+// A block a few columns wide (the edge of a sprite under others, often as
+// tall as the scene): per row a fixed number of reads through the block's
+// source columns, and no test against the row above, which would cost more.
+template <int W>
+void PaintNarrowRows(uint32_t* out, ptrdiff_t out_stride, const TBitmap& src, bool rows_linear, int32_t sy,
+                     int32_t dy, Walk rows_walk, int32_t rows, const int32_t* cols) {
+  if (rows_linear) {
+    const uint32_t* in = src.Row(sy);
+    const ptrdiff_t in_step = dy * static_cast<ptrdiff_t>(src.Width());
+    for (int32_t r = 0; r < rows; ++r, out += out_stride, in += in_step)
+      for (int i = 0; i < W; ++i) out[i] = in[cols[i]];
+    return;
+  }
+  for (int32_t r = 0; r < rows; ++r, out += out_stride, rows_walk.Next()) {
+    const uint32_t* in = src.Row(rows_walk.At());
+    for (int i = 0; i < W; ++i) out[i] = in[cols[i]];
+  }
+}
+
+constexpr size_t kNarrow = 4;
+
+template <typename Axis>
+void PaintNarrow(const Axis& ax, const TBitmap& src, int32_t x0, size_t w, bool rows_linear, int32_t sy,
+                 int32_t dy, const Walk& walk, uint32_t* out, ptrdiff_t stride, int32_t rows) {
+  std::array<int32_t, kNarrow> cols{};
+  if (ax.Linear()) {
+    const int32_t sx = ax.LinearAt(x0), step = ax.ds * ax.ss;
+    for (size_t i = 0; i < w; ++i) cols[i] = sx + step * static_cast<int32_t>(i);
+  } else {
+    Walk c = WalkFrom(ax, x0);
+    for (size_t i = 0; i < w; ++i, c.Next()) cols[i] = c.At();
+  }
+  switch (w) {
+    case 1: return PaintNarrowRows<1>(out, stride, src, rows_linear, sy, dy, walk, rows, cols.data());
+    case 2: return PaintNarrowRows<2>(out, stride, src, rows_linear, sy, dy, walk, rows, cols.data());
+    case 3: return PaintNarrowRows<3>(out, stride, src, rows_linear, sy, dy, walk, rows, cols.data());
+    default: return PaintNarrowRows<4>(out, stride, src, rows_linear, sy, dy, walk, rows, cols.data());
+  }
+}
+
 }  // namespace
 
 void CopyBatch::PaintBlock(const Layer& layer, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
@@ -478,6 +518,10 @@ void CopyBatch::PaintBlock(const Layer& layer, int32_t x0, int32_t x1, int32_t y
   uint32_t* out = target_->Row(y0) + x0;
   const ptrdiff_t stride = target_->Width();
   const int32_t rows = y1 - y0;
+  if (w <= kNarrow) {
+    PaintNarrow(ax, *layer.src, x0, w, rows_linear, sy, dy, walk, out, stride, rows);
+    return;
+  }
   if (ax.Linear()) {
     const int32_t sx = ax.LinearAt(x0);
     if (ax.ds == ax.ss)
@@ -494,3 +538,4 @@ void CopyBatch::PaintBlock(const Layer& layer, int32_t x0, int32_t x1, int32_t y
 }
 
 }  // namespace plat
+
