@@ -1,6 +1,7 @@
 #include "platform/copy_batch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace plat {
@@ -17,11 +18,25 @@ Range StepsInside(int64_t c0, int32_t dir, int32_t size) {
   return dir > 0 ? Range{-c0, size - c0} : Range{c0 - size + 1, c0 + 1};
 }
 
+// a / b and a % b for a >= 0, b > 0. The sprites' numbers fit in 32 bits,
+// where a division costs a fraction of a 64-bit one; every scaled copy and
+// block needs a few.
+struct QuotRem {
+  int64_t q, r;
+};
+QuotRem DivMod(int64_t a, int64_t b) {
+  if (static_cast<uint64_t>(a) <= UINT32_MAX && static_cast<uint64_t>(b) <= UINT32_MAX) {
+    const uint32_t a32 = static_cast<uint32_t>(a), b32 = static_cast<uint32_t>(b);
+    return {a32 / b32, a32 % b32};
+  }
+  return {a / b, a % b};
+}
+
 // ceil(k * n / m) for k >= 0. Coordinates reach 2^32 and lengths 2^33, so
 // the product may need 128 bits, though the sprites' never do.
 int64_t CeilMulDiv(int64_t k, int64_t n, int64_t m) {
   constexpr int64_t kSmall = int64_t{1} << 31;
-  if (k < kSmall && n < kSmall) return (k * n + m - 1) / m;
+  if (k < kSmall && n < kSmall) return DivMod(k * n + m - 1, m).q;
   return static_cast<int64_t>((__int128{k} * n + m - 1) / m);
 }
 
@@ -53,12 +68,14 @@ Walk WalkFrom(const Axis& a, int32_t d) {
   Walk w;
   const int64_t first = a.ds > 0 ? d - a.d0 : a.d0 - d;
   if (first < (int64_t{1} << 31) && a.m < (int64_t{1} << 31)) {
-    w.q = first * a.m / a.n, w.r = first * a.m % a.n;
+    const QuotRem start = DivMod(first * a.m, a.n);
+    w.q = start.q, w.r = start.r;
   } else {
     const __int128 start = __int128{first} * a.m;
     w.q = static_cast<int64_t>(start / a.n), w.r = static_cast<int64_t>(start % a.n);
   }
-  w.dq = a.m / a.n, w.dr = a.m % a.n, w.n = a.n, w.s0 = a.s0, w.ds = a.ds, w.ss = a.ss;
+  const QuotRem step = DivMod(a.m, a.n);
+  w.dq = step.q, w.dr = step.r, w.n = a.n, w.s0 = a.s0, w.ds = a.ds, w.ss = a.ss;
   return w;
 }
 
