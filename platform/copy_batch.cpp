@@ -305,6 +305,26 @@ void CopyBatch::ListEvents(TRect clip) {
   }
 }
 
+namespace {
+
+// The first column in [x, hi) that v owns, else hi. A layer under others
+// shows in few of its columns: four at a time are passed over while no
+// 16-bit lane of the owners equals v.
+int32_t SkipNotOwned(const uint16_t* owner, int32_t x, int32_t hi, uint16_t v) {
+  constexpr uint64_t kOnes = 0x0001000100010001, kHighs = 0x8000800080008000;
+  const uint64_t vs = v * kOnes;
+  for (; x + 4 <= hi; x += 4) {
+    uint64_t word;
+    std::memcpy(&word, owner + x, sizeof word);
+    word ^= vs;
+    if (((word - kOnes) & ~word & kHighs) != 0) break;
+  }
+  while (x < hi && owner[x] != v) ++x;
+  return x;
+}
+
+}  // namespace
+
 // Returns the columns whose owner changed.
 CopyBatch::Span CopyBatch::AddLayer(size_t l) {
   const Layer& a = layers_[l];
@@ -326,8 +346,7 @@ CopyBatch::Span CopyBatch::RemoveLayer(size_t l) {
   uint16_t* owner = owner_.data();
   const int32_t lo = a.x.lo, hi = a.x.hi;
   orphans_.clear();
-  for (int32_t x = lo; x < hi; ++x) {
-    if (owner[x] != v) continue;
+  for (int32_t x = SkipNotOwned(owner, lo, hi, v); x < hi; x = SkipNotOwned(owner, x + 1, hi, v)) {
     owner[x] = 0;
     if (!orphans_.empty() && orphans_.back().hi == x)
       ++orphans_.back().hi;
