@@ -1,6 +1,7 @@
 #include "platform/copy_batch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace plat {
@@ -17,11 +18,25 @@ Range StepsInside(int64_t c0, int32_t dir, int32_t size) {
   return dir > 0 ? Range{-c0, size - c0} : Range{c0 - size + 1, c0 + 1};
 }
 
+// a / b and a % b for a >= 0, b > 0. The sprites' numbers fit in 32 bits,
+// where a division costs a fraction of a 64-bit one; every scaled copy and
+// block needs a few.
+struct QuotRem {
+  int64_t q, r;
+};
+QuotRem DivMod(int64_t a, int64_t b) {
+  if (static_cast<uint64_t>(a) <= UINT32_MAX && static_cast<uint64_t>(b) <= UINT32_MAX) {
+    const uint32_t a32 = static_cast<uint32_t>(a), b32 = static_cast<uint32_t>(b);
+    return {a32 / b32, a32 % b32};
+  }
+  return {a / b, a % b};
+}
+
 // ceil(k * n / m) for k >= 0. Coordinates reach 2^32 and lengths 2^33, so
 // the product may need 128 bits, though the sprites' never do.
 int64_t CeilMulDiv(int64_t k, int64_t n, int64_t m) {
   constexpr int64_t kSmall = int64_t{1} << 31;
-  if (k < kSmall && n < kSmall) return (k * n + m - 1) / m;
+  if (k < kSmall && n < kSmall) return DivMod(k * n + m - 1, m).q;
   return static_cast<int64_t>((__int128{k} * n + m - 1) / m);
 }
 
@@ -53,12 +68,14 @@ Walk WalkFrom(const Axis& a, int32_t d) {
   Walk w;
   const int64_t first = a.ds > 0 ? d - a.d0 : a.d0 - d;
   if (first < (int64_t{1} << 31) && a.m < (int64_t{1} << 31)) {
-    w.q = first * a.m / a.n, w.r = first * a.m % a.n;
+    const QuotRem start = DivMod(first * a.m, a.n);
+    w.q = start.q, w.r = start.r;
   } else {
     const __int128 start = __int128{first} * a.m;
     w.q = static_cast<int64_t>(start / a.n), w.r = static_cast<int64_t>(start % a.n);
   }
-  w.dq = a.m / a.n, w.dr = a.m % a.n, w.n = a.n, w.s0 = a.s0, w.ds = a.ds, w.ss = a.ss;
+  const QuotRem step = DivMod(a.m, a.n);
+  w.dq = step.q, w.dr = step.r, w.n = a.n, w.s0 = a.s0, w.ds = a.ds, w.ss = a.ss;
   return w;
 }
 
@@ -288,6 +305,26 @@ void CopyBatch::ListEvents(TRect clip) {
   }
 }
 
+namespace {
+
+// The first column in [x, hi) that v owns, else hi. A layer under others
+// shows in few of its columns: four at a time are passed over while no
+// 16-bit lane of the owners equals v.
+int32_t SkipNotOwned(const uint16_t* owner, int32_t x, int32_t hi, uint16_t v) {
+  constexpr uint64_t kOnes = 0x0001000100010001, kHighs = 0x8000800080008000;
+  const uint64_t vs = v * kOnes;
+  for (; x + 4 <= hi; x += 4) {
+    uint64_t word;
+    std::memcpy(&word, owner + x, sizeof word);
+    word ^= vs;
+    if (((word - kOnes) & ~word & kHighs) != 0) break;
+  }
+  while (x < hi && owner[x] != v) ++x;
+  return x;
+}
+
+}  // namespace
+
 // Returns the columns whose owner changed.
 CopyBatch::Span CopyBatch::AddLayer(size_t l) {
   const Layer& a = layers_[l];
@@ -309,8 +346,7 @@ CopyBatch::Span CopyBatch::RemoveLayer(size_t l) {
   uint16_t* owner = owner_.data();
   const int32_t lo = a.x.lo, hi = a.x.hi;
   orphans_.clear();
-  for (int32_t x = lo; x < hi; ++x) {
-    if (owner[x] != v) continue;
+  for (int32_t x = SkipNotOwned(owner, lo, hi, v); x < hi; x = SkipNotOwned(owner, x + 1, hi, v)) {
     owner[x] = 0;
     if (!orphans_.empty() && orphans_.back().hi == x)
       ++orphans_.back().hi;
@@ -466,6 +502,46 @@ void PaintRows(const TBitmap& src, bool rows_linear, int32_t sy, int32_t dy, con
     PaintScaledRows<kMode>(out, out_stride, src, walk, rows, sx, table, w);
 }
 
+// A block a few columns wide (the edge of a sprite under others, often as
+// tall as the scene): per row a fixed number of reads through the block's
+// source columns, and no test against the row above, which would cost more.
+template <int W>
+void PaintNarrowRows(uint32_t* out, ptrdiff_t out_stride, const TBitmap& src, bool rows_linear, int32_t sy,
+                     int32_t dy, Walk rows_walk, int32_t rows, const int32_t* cols) {
+  if (rows_linear) {
+    const uint32_t* in = src.Row(sy);
+    const ptrdiff_t in_step = dy * static_cast<ptrdiff_t>(src.Width());
+    for (int32_t r = 0; r < rows; ++r, out += out_stride, in += in_step)
+      for (int i = 0; i < W; ++i) out[i] = in[cols[i]];
+    return;
+  }
+  for (int32_t r = 0; r < rows; ++r, out += out_stride, rows_walk.Next()) {
+    const uint32_t* in = src.Row(rows_walk.At());
+    for (int i = 0; i < W; ++i) out[i] = in[cols[i]];
+  }
+}
+
+constexpr size_t kNarrow = 4;
+
+template <typename Axis>
+void PaintNarrow(const Axis& ax, const TBitmap& src, int32_t x0, size_t w, bool rows_linear, int32_t sy,
+                 int32_t dy, const Walk& walk, uint32_t* out, ptrdiff_t stride, int32_t rows) {
+  std::array<int32_t, kNarrow> cols{};
+  if (ax.Linear()) {
+    const int32_t sx = ax.LinearAt(x0), step = ax.ds * ax.ss;
+    for (size_t i = 0; i < w; ++i) cols[i] = sx + step * static_cast<int32_t>(i);
+  } else {
+    Walk c = WalkFrom(ax, x0);
+    for (size_t i = 0; i < w; ++i, c.Next()) cols[i] = c.At();
+  }
+  switch (w) {
+    case 1: return PaintNarrowRows<1>(out, stride, src, rows_linear, sy, dy, walk, rows, cols.data());
+    case 2: return PaintNarrowRows<2>(out, stride, src, rows_linear, sy, dy, walk, rows, cols.data());
+    case 3: return PaintNarrowRows<3>(out, stride, src, rows_linear, sy, dy, walk, rows, cols.data());
+    default: return PaintNarrowRows<4>(out, stride, src, rows_linear, sy, dy, walk, rows, cols.data());
+  }
+}
+
 }  // namespace
 
 void CopyBatch::PaintBlock(const Layer& layer, int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
@@ -478,6 +554,10 @@ void CopyBatch::PaintBlock(const Layer& layer, int32_t x0, int32_t x1, int32_t y
   uint32_t* out = target_->Row(y0) + x0;
   const ptrdiff_t stride = target_->Width();
   const int32_t rows = y1 - y0;
+  if (w <= kNarrow) {
+    PaintNarrow(ax, *layer.src, x0, w, rows_linear, sy, dy, walk, out, stride, rows);
+    return;
+  }
   if (ax.Linear()) {
     const int32_t sx = ax.LinearAt(x0);
     if (ax.ds == ax.ss)
@@ -494,3 +574,4 @@ void CopyBatch::PaintBlock(const Layer& layer, int32_t x0, int32_t x1, int32_t y
 }
 
 }  // namespace plat
+

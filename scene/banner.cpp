@@ -9,6 +9,7 @@
 
 #include "platform/copy_batch.h"
 #include "platform/text.h"
+#include "scene/banner_text.h"
 #include "scene/rects.h"
 #include "shell/Unit1.h"
 
@@ -89,16 +90,16 @@ TColor NextColour(int32_t& step, const std::array<TColor, N>& cycle) {
 }
 
 // The text only where the zoom leaves it showing or reads it.
-void DrawBannerText(plat::TCanvas& canvas, const scene::BannerPlan& p, const std::string& banner) {
+void DrawBannerText(scene::BannerText& cache, plat::TCanvas& canvas, const scene::BannerPlan& p,
+                    const std::string& banner) {
   if (!p.zoomed) {
-    canvas.TextOut(p.x, 10, banner);
+    cache.Draw(canvas, p.x, 10, banner, p.text, p.text);
     return;
   }
   std::array<plat::TRect, 4> shown{};
   const size_t n = scene::Subtract(p.text, p.zoom_reach, shown);
-  for (size_t i = 0; i < n; ++i) canvas.TextOut(p.x, 10, banner, shown[i]);
-  const plat::TRect read = scene::Intersect(p.text, p.zoom_reads);
-  if (!scene::IsEmpty(read)) canvas.TextOut(p.x, 10, banner, read);
+  for (size_t i = 0; i < n; ++i) cache.Draw(canvas, p.x, 10, banner, p.text, shown[i]);
+  cache.Draw(canvas, p.x, 10, banner, p.text, scene::Intersect(p.text, p.zoom_reads));
 }
 
 }  // namespace
@@ -109,7 +110,7 @@ void TForm1::DrawBanner() {
   canvas.Font.Size = scene::BannerFontSize(streak);
   canvas.Brush.Color = plat::clBlack;
   canvas.Font.Color = plan.miss ? NextColour(color_step, kMissColours) : NextColour(color_step, kGreatColours);
-  DrawBannerText(canvas, plan, banner);
+  DrawBannerText(banner_text_, canvas, plan, banner);
   if (plan.zoomed) canvas.CopyRect(plan.zoom.dest, canvas, plan.zoom.source);
   scene_painter_.EndTick(cg.Picture, banner);
 }

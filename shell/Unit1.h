@@ -13,6 +13,7 @@
 #include "platform/picture.h"
 #include "platform/sound_mixer.h"
 #include "platform/timer.h"
+#include "scene/banner_text.h"
 #include "scene/painter.h"
 
 // The hi-score record: its holder and score, and this game's counts.
@@ -110,6 +111,7 @@ class TForm1 : public plat::TForm, public GameState {
   void DrawBanner();    // the banner, last in the scene tick
 
   scene::Painter scene_painter_;  // what the scene tick drew last, so that it repaints only what changed
+  scene::BannerText banner_text_;  // the banner's text in each colour it took lately
   plat::TWaveMix::Wave last_wave = 0;
   std::map<std::string, plat::TWaveMix::Wave> opened_waves_;  // each file decoded once
 };

@@ -89,6 +89,15 @@ const Game kGames[] = {
        if (t % 40 == 0) f.effect_tick = 0;  // the zoom, then the plain text
      },
      1.0},
+    {"BannerChangesInPlace", 240,
+     [](TForm1& f, int32_t t) {
+       // One box, two captions; one caption, two sizes; the zoom now and
+       // then: text drawn earlier in this tick's colour must not come back.
+       f.banner = plat::Cp932(t % 10 < 5 ? "GREAT 12" : "GREAT 13");
+       f.streak = t % 34 < 17 ? 12 : 14;
+       if (t % 40 == 0) f.effect_tick = 0;
+     },
+     1.0},
     {"ZoomOverACrowd", 150,
      [](TForm1& f, int32_t t) {
        if (t == 0) StageEverything(f, 200, 150);
