@@ -1,5 +1,7 @@
 #include "scene/painter.h"
 
+#include <algorithm>
+
 #include "platform/verify.h"
 #include "scene/rects.h"
 
@@ -23,7 +25,11 @@ void Painter::Copy(int32_t slot, const TRect& dest, plat::TBitmap& src, const TR
   if (queued_count_ == queued_.size()) return;
   Queued& q = queued_[queued_count_++];
   q = {plat::CopyBatch::Prepare(dest, width_, height_, src, source), dest, &src, source};
-  if (slot != kBackground) now_[slot] = q.copy.Reach();
+  if (slot == kBackground) return;
+  now_[slot] = q.copy.Reach();
+  // Listed once, also should a tick have ended before EndTick.
+  if (!drawn_now_[slot]) now_slots_[now_count_++] = static_cast<int16_t>(slot);
+  drawn_now_[slot] = true;
 }
 
 // The rectangles to repaint: each entry where it was and where it is, one
@@ -42,7 +48,7 @@ size_t Painter::Region(const plat::TBitmap& cg) {
     }
     region_[n++] = c;
   };
-  for (int32_t s = 0; s < kSlots; ++s) {
+  auto add_slot = [&](int32_t s) {
     const TRect& was = last_[s];
     const TRect& is = now_[s];
     if (!IsEmpty(Intersect(was, is))) {
@@ -51,7 +57,13 @@ size_t Painter::Region(const plat::TBitmap& cg) {
       add(was);
       add(is);
     }
-  }
+  };
+  // Each slot once: those drawn last tick (with where they are now), then
+  // those drawn only now. The order changes which boxes are listed, not
+  // what they cover.
+  for (size_t i = 0; i < last_count_; ++i) add_slot(last_slots_[i]);
+  for (size_t i = 0; i < now_count_; ++i)
+    if (!drawn_last_[now_slots_[i]]) add_slot(now_slots_[i]);
   add(last_text_);
   add(last_zoom_);
   if (fold) {
@@ -91,8 +103,20 @@ void Painter::Compose(plat::TBitmap& cg, const plat::TBitmap& bak, const BannerP
 
 void Painter::EndTick(plat::TBitmap& cg, const std::string& banner_text) {
   if (plat::VerifyRepaint()) VerifyAgainstFull(cg, banner_text);
-  last_ = now_;
-  now_.fill(TRect{});
+  for (size_t i = 0; i < last_count_; ++i) {
+    last_[last_slots_[i]] = TRect{};
+    drawn_last_[last_slots_[i]] = false;
+  }
+  for (size_t i = 0; i < now_count_; ++i) {
+    const int16_t slot = now_slots_[i];
+    last_[slot] = now_[slot];
+    now_[slot] = TRect{};
+    drawn_now_[slot] = false;
+    drawn_last_[slot] = true;
+  }
+  std::copy_n(now_slots_.begin(), now_count_, last_slots_.begin());
+  last_count_ = now_count_;
+  now_count_ = 0;
   last_text_ = banner_.text;
   last_zoom_ = banner_.zoomed ? banner_.zoom_reach : TRect{};
   cg_writes_ = cg.Writes();

@@ -56,8 +56,13 @@ class Painter {
   int32_t width_ = 0, height_ = 0;
   BannerPlan banner_;
 
-  // What the last tick drew, cut to the scene.
+  // What the last tick drew, cut to the scene. Only the slots drawn this
+  // tick and last are listed and visited: at the title that is a handful
+  // of the 307, and a tick should touch little memory.
   std::array<plat::TRect, kSlots> last_{}, now_{};
+  std::array<int16_t, kSlots> now_slots_{}, last_slots_{};
+  size_t now_count_ = 0, last_count_ = 0;
+  std::array<bool, kSlots> drawn_now_{}, drawn_last_{};  // the slot is listed
   plat::TRect last_text_, last_zoom_;
   bool first_ = true;
   uint64_t bak_writes_ = 0, cg_writes_ = 0;

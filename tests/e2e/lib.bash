@@ -34,6 +34,10 @@ e2e_start_xvfb() {  # $1 = prefix of its files (display number, log), $2 = depth
   for _ in $(seq 100); do [ -s "$1.display" ] && break; sleep 0.1; done
   [ -s "$1.display" ] || fail "Xvfb did not start: $(cat "$1.log")"
   export DISPLAY=":$(head -n1 "$1.display")"
+  # A server that has named its display may not answer yet on a loaded
+  # machine: wait until it does, and say what it left if it never does.
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "Xvfb on $DISPLAY does not answer: $(cat "$1.log"; ls -l /tmp/.X11-unix 2>&1)"
 }
 
 # Records a background process of this run, to be ended by the teardown.
