@@ -27,17 +27,19 @@ e2e_setup() {  # $1 = built binary, $2 = source dir
 
 # A private X server, numbered by itself (-displayfd), so runs can go in
 # parallel. Sets E2E_XVFB to its pid and exports DISPLAY.
-e2e_start_xvfb() {  # $1 = prefix of its files (display number, log), $2 = depth (24)
-  Xvfb -displayfd 3 -screen 0 "800x600x${2:-24}" -nolisten tcp 3>"$1.display" >"$1.log" 2>&1 &
+e2e_start_xvfb() {  # $1 = prefix of its files (display number, log), $2 = depth (24), $3... = more options
+  local prefix=$1 depth=${2:-24}
+  shift $(($# < 2 ? $# : 2))
+  Xvfb -displayfd 3 -screen 0 "800x600x$depth" -nolisten tcp "$@" 3>"$prefix.display" >"$prefix.log" 2>&1 &
   E2E_XVFB=$!
   e2e_track "$E2E_XVFB"
-  for _ in $(seq 100); do [ -s "$1.display" ] && break; sleep 0.1; done
-  [ -s "$1.display" ] || fail "Xvfb did not start: $(cat "$1.log")"
-  export DISPLAY=":$(head -n1 "$1.display")"
+  for _ in $(seq 100); do [ -s "$prefix.display" ] && break; sleep 0.1; done
+  [ -s "$prefix.display" ] || fail "Xvfb did not start: $(cat "$prefix.log")"
+  export DISPLAY=":$(head -n1 "$prefix.display")"
   # A server that has named its display may not answer yet on a loaded
   # machine: wait until it does, and say what it left if it never does.
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.1; done
-  fail "Xvfb on $DISPLAY does not answer: $(cat "$1.log"; ls -l /tmp/.X11-unix 2>&1)"
+  fail "Xvfb on $DISPLAY does not answer: $(cat "$prefix.log"; ls -l /tmp/.X11-unix 2>&1)"
 }
 
 # Records a background process of this run, to be ended by the teardown.
