@@ -106,8 +106,8 @@ class SharedPixmap {
     constexpr uint32_t kMark = 0x00a5c35a;
     Row(0)[0] = kMark;
     XImage* image = XGetImage(display_, pixmap_, 0, 0, 1, 1, AllPlanes, ZPixmap);
-    if (refused || !image) return false;
-    const bool same = (XGetPixel(image, 0, 0) & 0xffffff) == kMark;
+    if (!image) return false;
+    const bool same = !refused && (XGetPixel(image, 0, 0) & 0xffffff) == kMark;
     XDestroyImage(image);
     return same;
   }
