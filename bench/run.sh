@@ -13,7 +13,7 @@ if [ "${2:-}" != probe ]; then
   echo
 fi
 exec 3> /tmp/hollowmere-probe-display.$$
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -f /tmp/hollowmere-probe-display.$$' EXIT
 for _ in $(seq 50); do [ -s /tmp/hollowmere-probe-display.$$ ] && break; sleep 0.1; done

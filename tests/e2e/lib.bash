@@ -26,11 +26,14 @@ e2e_setup() {  # $1 = built binary, $2 = source dir
 }
 
 # A private X server, numbered by itself (-displayfd), so runs can go in
-# parallel. Sets E2E_XVFB to its pid and exports DISPLAY.
+# parallel. Sets E2E_XVFB to its pid and exports DISPLAY. -noreset: an X
+# server resets when its last client leaves, and a game connecting during
+# the reset finds no usable display (SDL falls back to offscreen); the
+# answer check below, a screenshot or xdotool are such last clients.
 e2e_start_xvfb() {  # $1 = prefix of its files (display number, log), $2 = depth (24), $3... = more options
   local prefix=$1 depth=${2:-24}
   shift $(($# < 2 ? $# : 2))
-  Xvfb -displayfd 3 -screen 0 "800x600x$depth" -nolisten tcp "$@" 3>"$prefix.display" >"$prefix.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "800x600x$depth" -nolisten tcp -noreset "$@" 3>"$prefix.display" >"$prefix.log" 2>&1 &
   E2E_XVFB=$!
   e2e_track "$E2E_XVFB"
   for _ in $(seq 100); do [ -s "$prefix.display" ] && break; sleep 0.1; done

@@ -145,7 +145,7 @@ case_two_runs() {  # a second run on a display of its own, the same folder
   printf '%s' "$OLD" > dat/my.dat
   local first_display=$DISPLAY first_game
   exec 4> "$E2E_DIR/display2"
-  Xvfb -displayfd 4 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd 4 -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   SECOND_XVFB=$!
   trap 'kill -KILL "${SECOND_GAME:-}" "$SECOND_XVFB" 2>/dev/null; e2e_teardown' EXIT
   for _ in $(seq 50); do [ -s "$E2E_DIR/display2" ] && break; sleep 0.1; done
