@@ -154,9 +154,11 @@ struct TWaveMix::Impl {
     want.userdata = &queues;
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (id != 0) buffer_frames = have.samples;
-    if (id != 0) sound_on = true;
-    if (id != 0) SDL_PauseAudioDevice(id, activated ? 0 : 1);
+    if (id != 0) {
+      buffer_frames = have.samples;
+      sound_on = true;
+      SDL_PauseAudioDevice(id, activated ? 0 : 1);
+    }
     played_since_check = true;
     return id;
   }

@@ -50,8 +50,7 @@ size_t TWindowPresenter::Present(TForm& form) {
   const bool changed = form.PaintChanged(picture_, changed_);
   if (!changed && !whole_) return 0;
   if (x11_) {
-    if (whole_) changed_.assign(1, {0, 0, picture_.Width(), picture_.Height()});
-    whole_ = false;
+    TakeWhole();
     x11_->Put(picture_, changed_);
     if (VerifyRepaint()) CheckSentShowsFull(form);
     return changed_.size();
@@ -59,8 +58,7 @@ size_t TWindowPresenter::Present(TForm& form) {
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   SDL_Surface* source = Source();
   if (!target || !source) return 0;
-  if (whole_) changed_.assign(1, {0, 0, picture_.Width(), picture_.Height()});
-  whole_ = false;
+  TakeWhole();
   rects_.clear();
   for (const TRect& r : changed_) {
     SDL_Rect from{r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top};
@@ -73,18 +71,19 @@ size_t TWindowPresenter::Present(TForm& form) {
   return rects_.size();
 }
 
+// A whole present sends the whole picture as its one rectangle.
+void TWindowPresenter::TakeWhole() {
+  if (whole_) changed_.assign(1, {0, 0, picture_.Width(), picture_.Height()});
+  whole_ = false;
+}
+
 // What the rectangles sent so far make up must be what a full repaint of
 // the form gives. (The window itself cannot be read back: a dialog may lie
 // over it.)
 void TWindowPresenter::CheckSentShowsFull(TForm& form) {
   if (shown_.Width() != picture_.Width() || shown_.Height() != picture_.Height())
     shown_.SetSize(picture_.Width(), picture_.Height());
-  for (const TRect& r : changed_) {
-    for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, picture_.Height()); ++y) {
-      const int left = std::max(r.Left, 0), right = std::min(r.Right, picture_.Width());
-      if (left < right) std::copy(picture_.Row(y) + left, picture_.Row(y) + right, shown_.Row(y) + left);
-    }
-  }
+  for (const TRect& r : changed_) shown_.Canvas().CopyRect(r, picture_.Canvas(), r);
   form.PaintClient(full_);
   CheckSameAsFull("window present", shown_, full_);
 }

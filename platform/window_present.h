@@ -44,6 +44,7 @@ class TWindowPresenter {
   SDL_Surface* Source();
   void CheckWindowShowsFull(TForm& form, SDL_Surface* target);
   void CheckSentShowsFull(TForm& form);
+  void TakeWhole();
 
   SDL_Window* window_ = nullptr;
   bool whole_ = true;
