@@ -101,7 +101,12 @@ void TForm::Paint(TBitmap& client, const TRect& clip) {
 void TForm::FillUncovered(TBitmap& client, const TRect& clip) {
   cover_.clear();
   for (TControl* c : Children())
-    if (c->Visible && c->Opaque()) cover_.push_back({c->Left, c->Top, c->Left + c->Width, c->Top + c->Height});
+    if (c->Visible && c->Opaque()) {
+      const TRect r{c->Left, c->Top, c->Left + c->Width, c->Top + c->Height};
+      // Most repaints lie inside the scene: nothing of the form shows there.
+      if (r.Left <= clip.Left && r.Top <= clip.Top && r.Right >= clip.Right && r.Bottom >= clip.Bottom) return;
+      cover_.push_back(r);
+    }
   for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
     spans_.clear();
     for (const TRect& r : cover_)

@@ -65,16 +65,21 @@ TBitmap::TBitmap(int32_t width, int32_t height, TColor fill) : canvas_(*this) {
 
 // The canvas belongs to its own bitmap; only its settings travel.
 TBitmap::TBitmap(const TBitmap& other)
-    : width_(other.width_), height_(other.height_), pixels_(other.pixels_), canvas_(*this) {
+    : width_(other.width_),
+      height_(other.height_),
+      pixels_(other.data_, other.data_ + other.PixelCount()),
+      data_(pixels_.data()),
+      canvas_(*this) {
   canvas_.Font = other.canvas_.Font;
   canvas_.Brush = other.canvas_.Brush;
 }
 
 TBitmap& TBitmap::operator=(const TBitmap& other) {
   if (this == &other) return *this;
+  pixels_.assign(other.data_, other.data_ + other.PixelCount());
+  data_ = pixels_.data();
   width_ = other.width_;
   height_ = other.height_;
-  pixels_ = other.pixels_;
   canvas_.Font = other.canvas_.Font;
   canvas_.Brush = other.canvas_.Brush;
   AddDamage({0, 0, width_, height_});
@@ -84,7 +89,8 @@ TBitmap& TBitmap::operator=(const TBitmap& other) {
 void TBitmap::SetSize(int32_t width, int32_t height, TColor fill) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
-  pixels_.assign(static_cast<size_t>(width_) * height_, ToRaw(fill));
+  pixels_.assign(PixelCount(), ToRaw(fill));
+  data_ = pixels_.data();
   AddDamage({0, 0, width_, height_});
 }
 
@@ -98,6 +104,16 @@ void TBitmap::LoadFromMemory(const void* data, size_t size) {
   width_ = image.width;
   height_ = image.height;
   pixels_ = std::move(image.pixels);
+  data_ = pixels_.data();
+  AddDamage({0, 0, width_, height_});
+}
+
+void TBitmap::UseMemory(uint32_t* pixels, int32_t width, int32_t height) {
+  width_ = std::max(width, 0);
+  height_ = std::max(height, 0);
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  data_ = pixels;
   AddDamage({0, 0, width_, height_});
 }
 

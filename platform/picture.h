@@ -80,8 +80,17 @@ class TBitmap {
   TColor Pixel(int32_t x, int32_t y) const;
   void SetPixel(int32_t x, int32_t y, TColor c);
   void Fill(const TRect& r, TColor c);  // clipped
-  uint32_t* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * width_; }
-  const uint32_t* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * width_; }
+  uint32_t* Row(int32_t y) { return data_ + static_cast<size_t>(y) * width_; }
+  const uint32_t* Row(int32_t y) const { return data_ + static_cast<size_t>(y) * width_; }
+
+  // Pixels in memory that belongs to someone else: the window's shared
+  // pixmap, so that the form paints where the X server reads. The memory
+  // holds width * height pixels in this layout and must outlive its use
+  // here; what it holds is the picture. SetSize, the loads and assignment
+  // go back to memory of the picture's own; a copy has its own.
+  void UseMemory(uint32_t* pixels, int32_t width, int32_t height);
+  bool Lent() const { return data_ != pixels_.data(); }
+  bool Uses(const uint32_t* pixels) const { return Lent() && data_ == pixels; }
 
   TCanvas& Canvas() { return canvas_; }
 
@@ -102,7 +111,10 @@ class TBitmap {
 
  private:
   int32_t width_ = 0, height_ = 0;
+  size_t PixelCount() const { return static_cast<size_t>(width_) * height_; }
+
   std::vector<uint32_t> pixels_;
+  uint32_t* data_ = nullptr;  // pixels_'s, or memory lent by UseMemory
   std::vector<TRect> damage_;
   uint64_t writes_ = 0;
   TCanvas canvas_;

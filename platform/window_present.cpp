@@ -20,6 +20,7 @@ TWindowPresenter::~TWindowPresenter() {
 void TWindowPresenter::Attach(SDL_Window* window, TForm* form) {
   window_ = window;
   whole_ = true;
+  picture_ = TBitmap();  // it may use memory of the output about to go
   x11_ = TX11Output::For(window);
   if (form) form->Invalidate();
 }
@@ -47,6 +48,7 @@ size_t TWindowPresenter::Present(TForm& form) {
     whole_ = true;
     return 0;
   }
+  if (x11_) PaintInShared(form);
   const bool changed = form.PaintChanged(picture_, changed_);
   if (!changed && !whole_) return 0;
   if (x11_) {
@@ -69,6 +71,20 @@ size_t TWindowPresenter::Present(TForm& form) {
   SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
   if (VerifyRepaint()) CheckWindowShowsFull(form, target);
   return rects_.size();
+}
+
+// On X11 the form paints straight into the shared pixmap where there is
+// one: each changed rectangle is written once, where the server reads it.
+// Memory new to the picture holds nothing of the form yet.
+void TWindowPresenter::PaintInShared(TForm& form) {
+  uint32_t* memory = x11_->Memory(form.ClientWidth, form.ClientHeight);
+  if (memory ? picture_.Uses(memory) : !picture_.Lent()) return;
+  if (memory)
+    picture_.UseMemory(memory, form.ClientWidth, form.ClientHeight);
+  else
+    picture_ = TBitmap();  // the memory it used is gone
+  form.Invalidate();
+  whole_ = true;
 }
 
 // A whole present sends the whole picture as its one rectangle.

@@ -44,11 +44,12 @@ class TWindowPresenter {
   SDL_Surface* Source();
   void CheckWindowShowsFull(TForm& form, SDL_Surface* target);
   void CheckSentShowsFull(TForm& form);
+  void PaintInShared(TForm& form);
   void TakeWhole();
 
   SDL_Window* window_ = nullptr;
   bool whole_ = true;
-  TBitmap picture_;
+  TBitmap picture_;  // on X11 mostly in the shared pixmap's memory, which x11_ owns
   SDL_Surface* source_ = nullptr;  // a view of picture_'s pixels
   std::unique_ptr<TX11Output> x11_;  // straight to X11 when it can; SDL's surface otherwise
   std::vector<TRect> changed_;

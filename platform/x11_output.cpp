@@ -147,17 +147,18 @@ struct TX11Output::Impl {
 
   // The shared pixmap for a picture of this size, made again when the size
   // changes; nullptr once the server has turned one down.
-  SharedPixmap* Shared(const TBitmap& picture) {
-    if (shared && shared->Fits(picture.Width(), picture.Height())) return shared.get();
+  SharedPixmap* Shared(int32_t width, int32_t height) {
+    if (shared && shared->Fits(width, height)) return shared.get();
     shared.reset();
-    if (try_shared) shared = SharedPixmap::Create(display, window, picture.Width(), picture.Height());
+    if (try_shared && width > 0 && height > 0) shared = SharedPixmap::Create(display, window, width, height);
     try_shared = shared != nullptr;
     return shared.get();
   }
 
   void CopyShared(SharedPixmap& pixmap, const TBitmap& picture, int32_t left, int32_t top, int32_t width,
                   int32_t height) {
-    for (int32_t y = top; y < top + height; ++y) std::copy_n(picture.Row(y) + left, width, pixmap.Row(y) + left);
+    if (!picture.Uses(pixmap.Row(0)))
+      for (int32_t y = top; y < top + height; ++y) std::copy_n(picture.Row(y) + left, width, pixmap.Row(y) + left);
     xcb_copy_area(c, static_cast<xcb_drawable_t>(pixmap.Id()), window, gc, static_cast<int16_t>(left),
                   static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(top),
                   static_cast<uint16_t>(width), static_cast<uint16_t>(height));
@@ -201,9 +202,14 @@ std::unique_ptr<TX11Output> TX11Output::For(SDL_Window* window) {
   return std::unique_ptr<TX11Output>(new TX11Output(std::move(impl)));
 }
 
+uint32_t* TX11Output::Memory(int32_t width, int32_t height) {
+  SharedPixmap* shared = impl_->Shared(width, height);
+  return shared ? shared->Row(0) : nullptr;
+}
+
 void TX11Output::Put(const TBitmap& picture, const std::vector<TRect>& rects) {
   if (picture.Empty()) return;
-  SharedPixmap* shared = impl_->Shared(picture);
+  SharedPixmap* shared = impl_->Shared(picture.Width(), picture.Height());
   for (const TRect& r : rects) {
     const int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
     const int32_t right = std::min(r.Right, picture.Width()), bottom = std::min(r.Bottom, picture.Height());
@@ -225,6 +231,7 @@ void TX11Output::Put(const TBitmap& picture, const std::vector<TRect>& rects) {
 
 struct TX11Output::Impl {};
 std::unique_ptr<TX11Output> TX11Output::For(SDL_Window*) { return nullptr; }
+uint32_t* TX11Output::Memory(int32_t, int32_t) { return nullptr; }
 void TX11Output::Put(const TBitmap&, const std::vector<TRect>&) {}
 
 #endif

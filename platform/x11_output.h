@@ -4,8 +4,9 @@
 // shared-memory surface and then waits for the X server to finish reading
 // it (XSync) on every frame: a round trip and a second sleep per clock
 // period. Here nothing is waited for. Where the server can share our memory
-// (MIT-SHM, the same machine and IPC namespace) the rectangles are written
-// into a shared pixmap and the server is asked to copy them to the window;
+// (MIT-SHM, the same machine and IPC namespace) the picture lives in a
+// shared pixmap (the presenter lends its memory to the form's picture) and
+// the server is asked to copy the rectangles to the window;
 // elsewhere they go into the request stream (PutImage). Both go through the
 // XCB connection under SDL's Xlib display, flushed with a write only.
 // TWindowPresenter uses this whenever the window is on X11 with a 24-bit
@@ -14,6 +15,7 @@
 // shared pixmap off.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,9 +33,15 @@ class TX11Output {
   TX11Output(const TX11Output&) = delete;
   TX11Output& operator=(const TX11Output&) = delete;
 
+  // The shared pixmap's pixels for a picture of this size, for the form
+  // to paint into (TBitmap::UseMemory); nullptr where there is none. Memory
+  // handed out before is gone once a call asks for another size.
+  uint32_t* Memory(int32_t width, int32_t height);
+
   // Sends the rectangles of `picture` (window coordinates, clipped to the
   // picture) and flushes; returns at once. The picture may change as soon
-  // as this returns: what is sent has been copied.
+  // as this returns: what is sent has been copied, unless the picture is
+  // the shared pixmap's own (then the server reads it where it is).
   void Put(const TBitmap& picture, const std::vector<TRect>& rects);
 
  private:

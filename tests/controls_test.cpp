@@ -92,10 +92,13 @@ TEST_F(Controls, TheEditKeepsItsCaretInView) {
     EXPECT_GE(v.caret, in.Left) << "caret in view";
     EXPECT_LT(v.caret, in.Right) << "caret in view";
     EXPECT_EQ(v.scroll > 0, c.scrolled) << "scrolled by " << v.scroll;
-    if (c.shows_end)
+    if (c.shows_end) {
       EXPECT_EQ(v.ink_right < in.Right, *c.shows_end)
           << "last ink at " << v.ink_right << ", inside ends at " << in.Right;
-    if (!c.scrolled) EXPECT_GE(v.ink_left, in.Left) << "the first letter in view";
+    }
+    if (!c.scrolled) {
+      EXPECT_GE(v.ink_left, in.Left) << "the first letter in view";
+    }
   }
 }
 

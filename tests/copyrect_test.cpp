@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/picture.h"
+#include "tests/bmp_writer.h"
 
 namespace {
 
@@ -250,6 +251,54 @@ TEST(Bitmap, CopyOwnsItsCanvasAndKeepsItsSettings) {
   EXPECT_EQ(c.Canvas().Font.Size, 33);
   EXPECT_EQ(c.Width(), 4);
   EXPECT_EQ(c.Pixel(3, 2), plat::clRed);
+}
+
+// The presenter lends the window's shared memory to the form's picture:
+// writes land there, and nothing that takes its own pixels keeps writing
+// into memory it was lent.
+TEST(Bitmap, LentMemoryHoldsThePictureUntilItsOwnIsTaken) {
+  const uint32_t red = TBitmap(1, 1, plat::clRed).Row(0)[0];
+  const uint32_t blue = TBitmap(1, 1, plat::clBlue).Row(0)[0];
+  std::vector<uint32_t> memory(4 * 3, blue);
+  TBitmap b;
+  b.UseMemory(memory.data(), 4, 3);
+  ASSERT_TRUE(b.Uses(memory.data()));
+  EXPECT_EQ(b.Width(), 4);
+  EXPECT_EQ(b.Pixel(3, 2), plat::clBlue) << "what the memory holds is the picture";
+  EXPECT_EQ(b.Damage(), (std::vector<plat::TRect>{{0, 0, 4, 3}}));
+  b.Fill({1, 1, 3, 2}, plat::clRed);
+  EXPECT_EQ(memory[1 * 4 + 1], red);
+  EXPECT_EQ(memory[1 * 4 + 3], blue);
+
+  TBitmap copy = b;
+  EXPECT_FALSE(copy.Lent());
+  copy.Fill({0, 0, 4, 3}, plat::clWhite);
+  EXPECT_EQ(memory[0], blue) << "a copy writes to pixels of its own";
+  EXPECT_EQ(b.Pixel(1, 1), plat::clRed);
+
+  struct Case {
+    const char* what;
+    void (*take_own)(TBitmap&);
+  };
+  const Case cases[] = {
+      {"SetSize", [](TBitmap& p) { p.SetSize(4, 3, plat::clBlack); }},
+      {"assignment", [](TBitmap& p) { p = TBitmap(4, 3, plat::clBlack); }},
+      {"a load",
+       [](TBitmap& p) {
+         const std::string file = bmptest::Solid24(4, 3, plat::clBlack);
+         p.LoadFromMemory(file.data(), file.size());
+       }},
+  };
+  for (const Case& c : cases) {
+    std::fill(memory.begin(), memory.end(), blue);
+    TBitmap p;
+    p.UseMemory(memory.data(), 4, 3);
+    c.take_own(p);
+    EXPECT_FALSE(p.Lent()) << c.what;
+    EXPECT_EQ(p.Pixel(0, 0), plat::clBlack) << c.what;
+    p.Fill({0, 0, 4, 3}, plat::clRed);
+    EXPECT_EQ(memory[0], blue) << c.what << ": the lent memory is let go";
+  }
 }
 
 TEST(Bitmap, FillIsClippedAndPixelsOutsideAreIgnored) {
