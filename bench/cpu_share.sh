@@ -5,15 +5,20 @@
 # is one run of the game: a warm-up, the title window, Enter, a warm-up, the
 # busy window; rounds alternate title and busy that way. Shares are % of one
 # core from utime+stime in /proc/PID/stat over the same wall-time window.
-#   bench/cpu_share.sh GAME_BINARY SOURCE_DIR [ROUNDS] [SECONDS]
+# With a REFERENCE binary (bench/reference.sh) each round runs it too, in
+# alternating order, and the medians are compared with it and with the
+# peer drill game's share estimated from it.
+#   bench/cpu_share.sh GAME_BINARY SOURCE_DIR [ROUNDS] [SECONDS] [REFERENCE]
 set -euo pipefail
-game_bin=$1 src=$2 rounds=${3:-3} window=${4:-12}
+game_bin=$1 src=$2 rounds=${3:-3} window=${4:-12} reference=${5:-}
 warmup=2
 # At the title the sound device closes after 3 s of silence: the title is
 # measured once it has.
 title_warmup=4
 source "$src/tests/e2e/lib.bash"
 e2e_setup "$game_bin" "$src"
+cp "$game_bin" "$E2E_DIR/ours"
+[ -n "$reference" ] && cp "$reference" "$E2E_DIR/reference"
 unset HOLLOWMERE_VERIFY_REPAINT  # the tests' repaint check would be measured too
 typist=
 trap '[ -n "$typist" ] && kill "$typist" 2>/dev/null; e2e_teardown' EXIT
@@ -52,12 +57,15 @@ type_answers() {
   done
 }
 
-results=()
-for round in $(seq "$rounds"); do
+# One run of a game ($1: ours or reference), title then busy: prints
+# "title% titleX% busy% busyX%".
+run_round() {
+  cp "$E2E_DIR/$1" "$E2E_DIR/hollowmere"
   e2e_start_game
   xdotool mousemove 10 10
   xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || true
   sleep "$title_warmup"
+  local title busy
   title=$(measure)
   xdotool key Return
   type_answers &
@@ -70,21 +78,63 @@ for round in $(seq "$rounds"); do
   kill "$E2E_GAME"
   wait "$E2E_GAME" 2>/dev/null || true
   E2E_GAME=
-  results+=("$round $title $busy")
+  echo "$title $busy"
+}
+
+results=()
+for round in $(seq "$rounds"); do
+  order=(ours)
+  if [ -n "$reference" ]; then
+    # Alternating, so that neither side always runs on a machine that has
+    # just warmed up or cooled down.
+    ((round % 2)) && order=(ours reference) || order=(reference ours)
+  fi
+  for which in "${order[@]}"; do results+=("$round $which $(run_round "$which")"); done
 done
 
-printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" '
+# The peer at its menu took 2.5-2.8 times less CPU than the reference at its
+# title, measured in one run (bench/reference.sh).
+printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v peer_lo=2.5 -v peer_hi=2.8 '
   function median(a, k,   i, j, t, b) {
     for (i = 1; i <= k; i++) b[i] = a[i]
     for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
     return k % 2 ? b[(k + 1) / 2] : (b[k / 2] + b[k / 2 + 1]) / 2
   }
+  function row(label, tg, tx, bg, bx) {
+    printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", label, tg, tx, tg + tx, bg, bx, bg + bx
+  }
   BEGIN { printf "%d rounds, %d s windows after a warm-up; %% of one core\n", n, w
           printf "busy: one answer (keypad digits, then Enter) every 0.6 s, mostly wrong, some right\n"
-          printf "%-7s %10s %10s %10s %10s %10s %10s\n", "round", "title", "title X", "title sum", "busy", "busy X", "busy sum" }
-  { tg[NR] = $2; tx[NR] = $3; ts[NR] = $2 + $3; bg[NR] = $4; bx[NR] = $5; bs[NR] = $4 + $5
-    printf "%-7s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f\n", $1, $2, $3, $2 + $3, $4, $5, $4 + $5 }
-  END { printf "%-7s %10.2f %10.2f %10.2f %10.2f %10.2f %10.2f\n", "median", median(tg, NR), median(tx, NR),
-               median(ts, NR), median(bg, NR), median(bx, NR), median(bs, NR)
-        printf "budget: the game at the title <= 1.0 %% of a core (0.6 x the 1.7-2.1 %% measured for the peer at its menu): %s\n",
-               median(tg, NR) <= 1.0 ? "met" : "missed" }'
+          printf "%-18s %8s %8s %8s %8s %8s %8s\n", "round", "title", "title X", "sum", "busy", "busy X", "sum" }
+  { k = ++count[$2]; tg[$2, k] = $3; tx[$2, k] = $4; ts[$2, k] = $3 + $4
+    bg[$2, k] = $5; bx[$2, k] = $6; bs[$2, k] = $5 + $6
+    row($1 " " $2, $3, $4, $5, $6) }
+  function medians(which,   k, i, a) {
+    k = count[which]
+    for (i = 1; i <= k; i++) a[i] = tg[which, i]; m_tg[which] = median(a, k)
+    for (i = 1; i <= k; i++) a[i] = tx[which, i]; m_tx[which] = median(a, k)
+    for (i = 1; i <= k; i++) a[i] = ts[which, i]; m_ts[which] = median(a, k)
+    for (i = 1; i <= k; i++) a[i] = bg[which, i]; m_bg[which] = median(a, k)
+    for (i = 1; i <= k; i++) a[i] = bx[which, i]; m_bx[which] = median(a, k)
+    for (i = 1; i <= k; i++) a[i] = bs[which, i]; m_bs[which] = median(a, k)
+    printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", "median " which, m_tg[which], m_tx[which],
+           m_ts[which], m_bg[which], m_bx[which], m_bs[which]
+  }
+  function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
+  END {
+    medians("ours")
+    if (!count["reference"]) {
+      print "no reference run (bench/reference.sh): no ratios"
+      exit
+    }
+    medians("reference")
+    printf "ours / reference: title %s, with the X server %s; busy %s, with the X server %s\n",
+           ratio(m_tg["ours"], m_tg["reference"]), ratio(m_ts["ours"], m_ts["reference"]),
+           ratio(m_bg["ours"], m_bg["reference"]), ratio(m_bs["ours"], m_bs["reference"])
+    lo = m_tg["reference"] / peer_hi; hi = m_tg["reference"] / peer_lo
+    printf "the peer at its menu, estimated (reference title / %.1f .. / %.1f): %.2f-%.2f %%\n", peer_hi, peer_lo, lo, hi
+    if (lo <= 0) exit
+    printf "ours / the peer: title %.2f-%.2f (goal <= 0.6: %s); busy %.2f-%.2f (goal <= 1.0: %s)\n",
+           m_tg["ours"] / hi, m_tg["ours"] / lo, m_tg["ours"] / lo <= 0.6 ? "met" : "missed",
+           m_bg["ours"] / hi, m_bg["ours"] / lo, m_bg["ours"] / lo <= 1.0 ? "met" : "missed"
+  }'

@@ -2,7 +2,8 @@
 # The figures of the README in one run: the benchmarks (median and p99 over
 # repetitions), the whole game for 10 s at the title under Xvfb (timer
 # rates, frames, first frame, memory), then the CPU share of the game and of
-# the X server at the title and during a busy game, in rounds.
+# the X server at the title and during a busy game, in rounds, beside the
+# reference build (bench/reference.sh) and the peer's share estimated from it.
 #   bench/run.sh BUILD_DIR          everything
 #   bench/run.sh BUILD_DIR probe    the game in its window only
 set -euo pipefail
@@ -30,4 +31,7 @@ kill $xvfb 2>/dev/null || true
 echo
 echo "== CPU of the game and of the X server, title and busy game in turn (Xvfb, dummy audio)"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
-bash "$(dirname "$0")/cpu_share.sh" "$build/hollowmere" "$(cd "$(dirname "$0")/.." && pwd)" 3 20
+src=$(cd "$(dirname "$0")/.." && pwd)
+# The reference build runs in the same rounds; without it only our shares are printed.
+reference=$(bash "$(dirname "$0")/reference.sh" "$build" "$src") || reference=
+bash "$(dirname "$0")/cpu_share.sh" "$build/hollowmere" "$src" 3 20 "$reference"
