@@ -48,11 +48,12 @@ int NoteRefusal(Display*, XErrorEvent*) {
 }
 
 // A pixmap of the server's whose pixels live in memory shared with us
-// (MIT-SHM): a present writes the changed rectangles there and asks the
-// server to copy them to the window, so no pixels go through the socket.
-// The server reads them when it runs the copy, right after the flush wakes
-// it; should it lag a whole clock period, a rectangle shows the next tick's
-// pixels a little early, never anything else.
+// (MIT-SHM): the form paints its changed rectangles there and a present
+// asks the server to copy them to the window, so no pixels go through the
+// socket. The server reads them when it runs the copy, right after the
+// flush wakes it; should it lag a whole clock period, a rectangle may show
+// the next tick's pixels early, some still being painted, until that
+// tick's own copy follows a moment later.
 class SharedPixmap {
  public:
   // nullptr where the server cannot share our memory: another machine,
