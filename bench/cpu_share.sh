@@ -100,25 +100,24 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v peer_lo=2.5
     for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
     return k % 2 ? b[(k + 1) / 2] : (b[k / 2] + b[k / 2 + 1]) / 2
   }
-  function row(label, tg, tx, bg, bx) {
-    printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", label, tg, tx, tg + tx, bg, bx, bg + bx
+  function row(label, tg, tx, ts, bg, bx, bs) {
+    printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", label, tg, tx, ts, bg, bx, bs
   }
   BEGIN { printf "%d rounds, %d s windows after a warm-up; %% of one core\n", n, w
           printf "busy: one answer (keypad digits, then Enter) every 0.6 s, mostly wrong, some right\n"
-          printf "%-18s %8s %8s %8s %8s %8s %8s\n", "round", "title", "title X", "sum", "busy", "busy X", "sum" }
-  { k = ++count[$2]; tg[$2, k] = $3; tx[$2, k] = $4; ts[$2, k] = $3 + $4
-    bg[$2, k] = $5; bx[$2, k] = $6; bs[$2, k] = $5 + $6
-    row($1 " " $2, $3, $4, $5, $6) }
-  function medians(which,   k, i, a) {
+          printf "%-18s %8s %8s %8s %8s %8s %8s\n", "round", "title", "title X", "sum", "busy", "busy X", "sum"
+          TG = 1; TX = 2; TS = 3; BG = 4; BX = 5; BS = 6 }  # the columns
+  { k = ++count[$2]
+    v[$2, TG, k] = $3; v[$2, TX, k] = $4; v[$2, TS, k] = $3 + $4
+    v[$2, BG, k] = $5; v[$2, BX, k] = $6; v[$2, BS, k] = $5 + $6
+    row($1 " " $2, $3, $4, $3 + $4, $5, $6, $5 + $6) }
+  function medians(which,   k, f, i, a) {
     k = count[which]
-    for (i = 1; i <= k; i++) a[i] = tg[which, i]; m_tg[which] = median(a, k)
-    for (i = 1; i <= k; i++) a[i] = tx[which, i]; m_tx[which] = median(a, k)
-    for (i = 1; i <= k; i++) a[i] = ts[which, i]; m_ts[which] = median(a, k)
-    for (i = 1; i <= k; i++) a[i] = bg[which, i]; m_bg[which] = median(a, k)
-    for (i = 1; i <= k; i++) a[i] = bx[which, i]; m_bx[which] = median(a, k)
-    for (i = 1; i <= k; i++) a[i] = bs[which, i]; m_bs[which] = median(a, k)
-    printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", "median " which, m_tg[which], m_tx[which],
-           m_ts[which], m_bg[which], m_bx[which], m_bs[which]
+    for (f = TG; f <= BS; f++) {
+      for (i = 1; i <= k; i++) a[i] = v[which, f, i]
+      m[which, f] = median(a, k)
+    }
+    row("median " which, m[which, TG], m[which, TX], m[which, TS], m[which, BG], m[which, BX], m[which, BS])
   }
   function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
   END {
@@ -129,12 +128,12 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v peer_lo=2.5
     }
     medians("reference")
     printf "ours / reference: title %s, with the X server %s; busy %s, with the X server %s\n",
-           ratio(m_tg["ours"], m_tg["reference"]), ratio(m_ts["ours"], m_ts["reference"]),
-           ratio(m_bg["ours"], m_bg["reference"]), ratio(m_bs["ours"], m_bs["reference"])
-    lo = m_tg["reference"] / peer_hi; hi = m_tg["reference"] / peer_lo
+           ratio(m["ours", TG], m["reference", TG]), ratio(m["ours", TS], m["reference", TS]),
+           ratio(m["ours", BG], m["reference", BG]), ratio(m["ours", BS], m["reference", BS])
+    lo = m["reference", TG] / peer_hi; hi = m["reference", TG] / peer_lo
     printf "the peer at its menu, estimated (reference title / %.1f .. / %.1f): %.2f-%.2f %%\n", peer_hi, peer_lo, lo, hi
     if (lo <= 0) exit
     printf "ours / the peer: title %.2f-%.2f (goal <= 0.6: %s); busy %.2f-%.2f (goal <= 1.0: %s)\n",
-           m_tg["ours"] / hi, m_tg["ours"] / lo, m_tg["ours"] / lo <= 0.6 ? "met" : "missed",
-           m_bg["ours"] / hi, m_bg["ours"] / lo, m_bg["ours"] / lo <= 1.0 ? "met" : "missed"
+           m["ours", TG] / hi, m["ours", TG] / lo, m["ours", TG] / lo <= 0.6 ? "met" : "missed",
+           m["ours", BG] / hi, m["ours", BG] / lo, m["ours", BG] / lo <= 1.0 ? "met" : "missed"
   }'

@@ -574,4 +574,3 @@ void CopyBatch::PaintBlock(const Layer& layer, int32_t x0, int32_t x1, int32_t y
 }
 
 }  // namespace plat
-

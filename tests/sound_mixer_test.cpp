@@ -346,9 +346,6 @@ TEST(DeviceLifetime, FreeAndDestroyWhilePlaying) {
   for (const std::string& p : queued) EXPECT_EQ(p, path);
 }
 
-}  // namespace
-
-namespace {
 
 // The device closes after a quiet spell and opens again for the next wave.
 // Times are given to CloseIfIdle directly; the waves themselves play on
