@@ -33,9 +33,11 @@ std::string PathForMessage(const std::string& utf8_path) {
   throw EFOpenError(Cp932("ファイル ") + PathForMessage(utf8_path) + Cp932(" を開けません"));
 }
 
-// The bytes of a regular file, at most kMaxFileBytes of them.
+// The bytes of a regular file, at most kMaxFileBytes of them. Opened
+// non-blocking, so that a FIFO opens at once and is then refused instead of
+// waiting for a writer.
 std::string ReadPictureFile(const std::string& utf8_path) {
-  int fd = ::open(utf8_path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(utf8_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) ThrowCannotOpen(utf8_path);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

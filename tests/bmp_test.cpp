@@ -1,7 +1,11 @@
 // Loading Windows bitmaps: every depth and compression the decoder knows,
 // built here byte by byte, and the damaged files it must refuse.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -433,6 +437,39 @@ TEST_F(BmpFileTest, UnopenableFileNamesItsPath) {
     }
     ExpectOldPicture(b);
   }
+}
+
+// A FIFO in a picture's place is refused at once, as a folder is: opening it
+// for reading would wait for a writer that never comes, and the game would
+// hang. The load runs in a child, so that a blocked open fails the test
+// instead of stopping it.
+TEST_F(BmpFileTest, AFifoIsRefusedAtOnce) {
+  const std::string path = (dir_ / "tujyo.bmp").string();
+  ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    plat::TBitmap b;
+    try {
+      b.LoadFromFile(path);
+    } catch (const plat::EFOpenError&) {
+      ::_exit(0);
+    } catch (...) {
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  pid_t done = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+    ::usleep(10'000);
+  if (done == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    FAIL() << "the load waited on the FIFO";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "not refused with EFOpenError";
 }
 
 }  // namespace
