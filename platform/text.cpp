@@ -66,6 +66,11 @@ std::string Cp932(std::string_view utf8) {
 
 std::string Utf8(std::string_view cp932) { return *Convert("UTF-8", "CP932", cp932, true); }
 
+void HoldKeyTextConverter() {
+  // Never closed; should it fail to open, keys cost what they did.
+  [[maybe_unused]] static const iconv_t held = iconv_open("UTF-8", "ISO-8859-1");
+}
+
 bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 namespace {

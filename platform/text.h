@@ -20,6 +20,13 @@ std::optional<std::string> TryCp932(std::string_view utf8);
 // CP932 bytes as UTF-8. Bytes that are not valid CP932 become U+FFFD.
 std::string Utf8(std::string_view cp932);
 
+// SDL turns the Latin-1 text of each X key event into UTF-8 through iconv,
+// and glibc unloads a converter's module soon after its last descriptor
+// closes: each key press loaded it again (a dlopen, its mappings and
+// relocations). This holds one such descriptor for the program's life, so
+// the module stays loaded. Harmless to call again.
+void HoldKeyTextConverter();
+
 // True when b starts a double-byte CP932 character.
 bool IsCp932LeadByte(unsigned char b);
 

@@ -70,6 +70,7 @@ TApplication::Backend::Backend(WindowStats& stats) : stats_(stats) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   NameTheApplication();
   CheckVideoStarted(SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0);
+  HoldKeyTextConverter();
   WatchDisplayConnection();
   SDL_StopTextInput();
   epoch_ = CounterUs();

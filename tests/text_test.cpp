@@ -1,6 +1,10 @@
 // Text on the canvas: measuring, the brush box, clipping, sizes without
 // limit, and a face that really has Japanese glyphs.
+#include <iconv.h>
+#include <link.h>
+
 #include <chrono>
+#include <cstring>
 #include <climits>
 #include <filesystem>
 
@@ -297,5 +301,26 @@ TEST(Cp932Cut, KeepsWholeCharactersAtTheHeadAndInTheMiddle) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(plat::Cp932Head(c.text, c.max_chars), c.head);
     EXPECT_EQ(plat::Cp932Middle(c.text, c.max_chars), c.middle);
+  }
+}
+
+// The Latin-1 converter SDL opens for every key stays loaded between keys,
+// also while other conversions come and go (which is when glibc unloads a
+// module no descriptor uses).
+TEST(KeyTextConverter, StaysLoadedBetweenKeys) {
+  auto loaded = [] {
+    return dl_iterate_phdr(
+               [](dl_phdr_info* info, size_t, void*) {
+                 return info->dlpi_name && std::strstr(info->dlpi_name, "ISO8859-1.so") ? 1 : 0;
+               },
+               nullptr) != 0;
+  };
+  plat::HoldKeyTextConverter();
+  for (int key = 0; key < 3; ++key) {
+    const iconv_t cd = iconv_open("UTF-8", "ISO-8859-1");  // as SDL does per key
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    iconv_close(cd);
+    for (int i = 0; i < 3; ++i) plat::Utf8("LV");
+    EXPECT_TRUE(loaded()) << "after key " << key;
   }
 }
