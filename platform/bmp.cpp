@@ -199,7 +199,9 @@ void DecodeUncompressed(const Bytes& b, const Header& h, const std::vector<uint3
   const uint64_t row_bytes = (uint64_t{static_cast<uint32_t>(h.width)} * h.bits + 7) / 8;
   const uint64_t stride = (row_bytes + 3) / 4 * 4;
   b.Need(h.pixels_at, stride * (h.height - 1) + row_bytes);
-  img.pixels.assign(static_cast<size_t>(h.width) * h.height, 0);
+  // Every pixel is written below: storage kept from an earlier picture
+  // needs no clearing first.
+  img.pixels.resize(static_cast<size_t>(h.width) * h.height);
   for (int32_t r = 0; r < h.height; ++r) {
     int32_t y = h.top_down ? r : h.height - 1 - r;
     DecodeRow(h, palette, b.At(h.pixels_at + stride * r), img.pixels.data() + int64_t{y} * h.width);
@@ -274,17 +276,21 @@ void DecodeRle(const Bytes& b, const Header& h, const std::vector<uint32_t>& pal
 }  // namespace
 
 Image Decode(const uint8_t* data, size_t size) {
+  Image img;
+  DecodeInto(data, size, img);
+  return img;
+}
+
+void DecodeInto(const uint8_t* data, size_t size, Image& img) {
   Bytes b(data, size);
   Header h = ReadHeader(b);
   std::vector<uint32_t> palette = ReadPalette(b, h);
-  Image img;
   img.width = h.width;
   img.height = h.height;
   if (h.compression == kRle8 || h.compression == kRle4)
     DecodeRle(b, h, palette, img);
   else
     DecodeUncompressed(b, h, palette, img);
-  return img;
 }
 
 }  // namespace plat::bmp

@@ -19,5 +19,8 @@ struct Image {
 
 // Decodes a whole BMP file (BITMAPFILEHEADER first). Throws EInvalidGraphic.
 Image Decode(const uint8_t* data, size_t size);
+// The same into out, reusing its pixels' storage: for a caller that loads
+// pictures of one size again and again. After a throw out is unspecified.
+void DecodeInto(const uint8_t* data, size_t size, Image& out);
 
 }  // namespace plat::bmp

@@ -33,10 +33,28 @@ std::string PathForMessage(const std::string& utf8_path) {
   throw EFOpenError(Cp932("ファイル ") + PathForMessage(utf8_path) + Cp932(" を開けません"));
 }
 
-// The bytes of a regular file, at most kMaxFileBytes of them. Opened
-// non-blocking, so that a FIFO opens at once and is then refused instead of
-// waiting for a writer.
-std::string ReadPictureFile(const std::string& utf8_path) {
+// Kept between loads, per thread: the flash pictures are loaded on every
+// answer, and reading and decoding into storage of the right size costs no
+// allocation and no clearing. Storage grown past kKeptBytes (a huge
+// picture) is given back once the load is done.
+constexpr size_t kKeptBytes = size_t{4} << 20;
+struct LoadStorage {
+  std::string bytes;
+  bmp::Image image;  // decoded into; then swapped with the picture's own pixels
+};
+LoadStorage& Storage() {
+  thread_local LoadStorage storage;
+  return storage;
+}
+void Trim(LoadStorage& s) {
+  if (s.bytes.capacity() > kKeptBytes) std::string().swap(s.bytes);
+  if (s.image.pixels.capacity() * sizeof(uint32_t) > kKeptBytes) std::vector<uint32_t>().swap(s.image.pixels);
+}
+
+// The bytes of a regular file, at most kMaxFileBytes of them, into bytes.
+// Opened non-blocking, so that a FIFO opens at once and is then refused
+// instead of waiting for a writer.
+void ReadPictureFile(const std::string& utf8_path, std::string& bytes) {
   int fd = ::open(utf8_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) ThrowCannotOpen(utf8_path);
   struct stat st {};
@@ -44,7 +62,7 @@ std::string ReadPictureFile(const std::string& utf8_path) {
     ::close(fd);
     ThrowCannotOpen(utf8_path);
   }
-  std::string bytes(std::min<size_t>(static_cast<size_t>(st.st_size), kMaxFileBytes), '\0');
+  bytes.resize(std::min<size_t>(static_cast<size_t>(st.st_size), kMaxFileBytes));
   size_t got = 0;
   while (got < bytes.size()) {
     ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -54,7 +72,6 @@ std::string ReadPictureFile(const std::string& utf8_path) {
   }
   ::close(fd);
   bytes.resize(got);
-  return bytes;
 }
 
 }  // namespace
@@ -97,16 +114,33 @@ void TBitmap::SetSize(int32_t width, int32_t height, TColor fill) {
 }
 
 void TBitmap::LoadFromFile(const std::string& utf8_path) {
-  std::string bytes = ReadPictureFile(utf8_path);
-  LoadFromMemory(bytes.data(), bytes.size());
+  LoadStorage& storage = Storage();
+  try {
+    ReadPictureFile(utf8_path, storage.bytes);
+    LoadFromMemory(storage.bytes.data(), storage.bytes.size());
+  } catch (...) {
+    Trim(storage);
+    throw;
+  }
+  Trim(storage);
 }
 
 void TBitmap::LoadFromMemory(const void* data, size_t size) {
-  bmp::Image image = bmp::Decode(static_cast<const uint8_t*>(data), size);
+  LoadStorage& storage = Storage();
+  // Into the spare storage, so that a picture that fails to decode leaves
+  // this one as it was.
+  bmp::Image& image = storage.image;
+  try {
+    bmp::DecodeInto(static_cast<const uint8_t*>(data), size, image);
+  } catch (...) {
+    Trim(storage);
+    throw;
+  }
   width_ = image.width;
   height_ = image.height;
-  pixels_ = std::move(image.pixels);
+  pixels_.swap(image.pixels);
   data_ = pixels_.data();
+  Trim(storage);
   AddDamage({0, 0, width_, height_});
 }
 

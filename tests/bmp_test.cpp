@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/text.h"
+#include "tests/allocation_count.h"
 
 namespace {
 
@@ -437,6 +438,41 @@ TEST_F(BmpFileTest, UnopenableFileNamesItsPath) {
     }
     ExpectOldPicture(b);
   }
+}
+
+// The flash pictures are loaded on every answer, into storage kept from the
+// loads before: whatever came before (another picture, a failed load, a
+// compressed picture whose skipped pixels stay black), each load gives
+// exactly its own picture, and loading pictures of one size again and again
+// allocates nothing.
+TEST_F(BmpFileTest, LoadsOneAfterAnotherIntoKeptStorage) {
+  Rows a(30, std::vector<uint32_t>(40)), b = a;
+  for (int32_t y = 0; y < 30; ++y)
+    for (int32_t x = 0; x < 40; ++x) a[y][x] = 0x010203u * (x + y), b[y][x] = 0xFFFFFFu - 0x000305u * (x * y % 50);
+  const std::string pa = Save("a.bmp", Write(Direct(24, a))), pb = Save("b.bmp", Write(Direct(24, b)));
+  const std::string bad = Save("bad.bmp", {'B', 'M', 0, 0});
+  // One green pixel at the bottom left, then the end: the rest is skipped.
+  const std::string rle = Save("rle.bmp", Write(Rle(8, 2, 2, {1, 2, 0, 1})));
+  const Rows rle_rows = {{0, 0}, {0x00FF00, 0}};
+  struct Step {
+    const std::string& path;
+    const Rows& shown;  // after the load, which may fail
+  };
+  const Step steps[] = {{pa, a}, {pb, b}, {bad, b}, {rle, rle_rows}, {pa, a}, {pb, b}, {pa, a}};
+  plat::TBitmap picture;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.path);
+    try {
+      picture.LoadFromFile(step.path);
+    } catch (const plat::EInvalidGraphic&) {
+      EXPECT_EQ(step.path, bad);
+    }
+    EXPECT_EQ(Read(picture), step.shown);
+  }
+  alloc_count::Start();
+  for (int i = 0; i < 3; ++i) picture.LoadFromFile(i % 2 ? pb : pa);
+  EXPECT_EQ(alloc_count::Stop(), 0);
+  EXPECT_EQ(Read(picture), a);
 }
 
 // A FIFO in a picture's place is refused at once, as a folder is: opening it
