@@ -113,16 +113,12 @@ void TBitmap::SetSize(int32_t width, int32_t height, TColor fill) {
   AddDamage({0, 0, width_, height_});
 }
 
+// LoadFromMemory trims the storage, the bytes read included, on every way
+// out; a read that fails has not grown them.
 void TBitmap::LoadFromFile(const std::string& utf8_path) {
   LoadStorage& storage = Storage();
-  try {
-    ReadPictureFile(utf8_path, storage.bytes);
-    LoadFromMemory(storage.bytes.data(), storage.bytes.size());
-  } catch (...) {
-    Trim(storage);
-    throw;
-  }
-  Trim(storage);
+  ReadPictureFile(utf8_path, storage.bytes);
+  LoadFromMemory(storage.bytes.data(), storage.bytes.size());
 }
 
 void TBitmap::LoadFromMemory(const void* data, size_t size) {
