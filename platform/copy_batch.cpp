@@ -130,6 +130,9 @@ TRect CopyBatch::Reach(const TRect& dest, int32_t target_w, int32_t target_h, co
 
 void CopyBatch::Begin(TBitmap& target) {
   target_ = &target;
+  // A block's source columns never outnumber the target's.
+  const size_t width = static_cast<size_t>(std::max(target.Width(), 0));
+  if (columns_.capacity() < width) columns_.reserve(width);
   count_ = 0;
   whole_ = true;
   region_count_ = holes_count_ = 0;
@@ -184,6 +187,12 @@ void CopyBatch::Flush() {
 void CopyBatch::BuildBands() {
   bands_.clear();
   spans_.clear();
+  // Room for the most any region can need, so that a tick never allocates
+  // when its region is split more finely than any before it.
+  constexpr size_t kMaxBands = 2 * (kMaxRegion + kMaxHoles), kMaxBandSpans = kMaxRegion + kMaxHoles;
+  if (bands_.capacity() < kMaxBands) bands_.reserve(kMaxBands);
+  if (spans_.capacity() < kMaxBands * kMaxBandSpans) spans_.reserve(kMaxBands * kMaxBandSpans);
+  if (scratch_spans_.capacity() < kMaxBandSpans) scratch_spans_.reserve(kMaxBandSpans);
   const int32_t w = target_->Width(), h = target_->Height();
   if (whole_) {
     bands_.push_back({0, h, 0, 1});

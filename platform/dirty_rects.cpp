@@ -17,6 +17,10 @@ bool OverlapOrTouch(const TRect& a, const TRect& b) {
   return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 
+bool Contains(const TRect& outer, const TRect& r) {
+  return outer.Left <= r.Left && outer.Top <= r.Top && r.Right <= outer.Right && r.Bottom <= outer.Bottom;
+}
+
 // Whether painting the two as their bounding box costs no more than apart.
 bool WorthJoining(const TRect& a, const TRect& b) {
   return OverlapOrTouch(a, b) && Area(Union(a, b)) <= Area(a) + Area(b);
@@ -26,7 +30,7 @@ bool WorthJoining(const TRect& a, const TRect& b) {
 
 void DirtyRects::Reset(const TRect& bounds) {
   bounds_ = bounds;
-  if (rects_.capacity() < kMaxRects) rects_.reserve(kMaxRects);
+  if (rects_.capacity() < max_rects_) rects_.reserve(max_rects_);
   rects_.clear();
 }
 
@@ -37,6 +41,8 @@ void DirtyRects::Add(const TRect& r) {
   for (;;) {
     // A joined rectangle may now reach others: look again from the start.
     for (size_t i = 0; i < rects_.size();) {
+      // Already covered (with whatever it took in): nothing to add.
+      if (Contains(rects_[i], c)) return;
       if (!WorthJoining(rects_[i], c)) {
         ++i;
         continue;
@@ -45,7 +51,7 @@ void DirtyRects::Add(const TRect& r) {
       Remove(i);
       i = 0;
     }
-    if (rects_.size() < kMaxRects) break;
+    if (rects_.size() < max_rects_) break;
     // Full: joined with the one it adds the fewest pixels to.
     size_t best = 0;
     int64_t best_cost = INT64_MAX;

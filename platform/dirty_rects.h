@@ -1,9 +1,10 @@
-// The client rectangles the form must repaint after a clock period: a short
-// list, clipped to the client area. A rectangle joins one it overlaps or
-// touches when their bounding box costs no more pixels than the two apart
-// (a sprite's old and new place become one); past kMaxRects a rectangle
-// joins the one it adds the fewest pixels to. Filled by the controls' CollectChanges, read by
-// TForm::PaintChanged. Allocates only on its first use.
+// A short list of rectangles to repaint, clipped to bounds: the form's
+// client rectangles after a clock period, the scene's after a tick. A
+// rectangle joins one it overlaps or touches when their bounding box costs
+// no more pixels than the two apart (a sprite's old and new place become
+// one); past the list's cap a rectangle joins the one it adds the fewest
+// pixels to. The form's is filled by the controls' CollectChanges and read
+// by TForm::PaintChanged. Allocates only on its first use.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +16,9 @@ namespace plat {
 
 class DirtyRects {
  public:
-  static constexpr size_t kMaxRects = 16;
+  static constexpr size_t kMaxRects = 16;  // the form's cap
+
+  explicit DirtyRects(size_t max_rects = kMaxRects) : max_rects_(max_rects > 0 ? max_rects : 1) {}
 
   // Empties the list; later rectangles are cut to bounds.
   void Reset(const TRect& bounds);
@@ -25,6 +28,7 @@ class DirtyRects {
 
  private:
   void Remove(size_t i);
+  size_t max_rects_;
   TRect bounds_;
   std::vector<TRect> rects_;
 };

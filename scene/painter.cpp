@@ -8,13 +8,6 @@
 using plat::TRect;
 
 namespace scene {
-namespace {
-
-// More changed rectangles than this are painted as their bounding box: by
-// then they cover most of the scene anyway.
-constexpr size_t kMaxRegion = 32;
-
-}  // namespace
 
 void Painter::StartTick(const plat::TBitmap& cg) {
   queued_count_ = 0;
@@ -24,7 +17,7 @@ void Painter::StartTick(const plat::TBitmap& cg) {
 void Painter::Copy(int32_t slot, const TRect& dest, plat::TBitmap& src, const TRect& source) {
   if (queued_count_ == queued_.size()) return;
   Queued& q = queued_[queued_count_++];
-  q = {plat::CopyBatch::Prepare(dest, width_, height_, src, source), dest, &src, source};
+  q = {Prepare(dest, src, source), dest, &src, source};
   if (slot == kBackground) return;
   now_[slot] = q.copy.Reach();
   // Listed once, also should a tick have ended before EndTick.
@@ -32,30 +25,31 @@ void Painter::Copy(int32_t slot, const TRect& dest, plat::TBitmap& src, const TR
   drawn_now_[slot] = true;
 }
 
+// A sprite drawn at another size than its own reads its pixels from the
+// copy kept at that size: the same pixels, without stepping through the
+// source for each one.
+plat::CopyBatch::Prepared Painter::Prepare(const TRect& dest, plat::TBitmap& src, const TRect& source) {
+  TRect at;
+  if (const plat::TBitmap* kept = scaled_.Find(src, source, dest.Right - dest.Left, dest.Bottom - dest.Top, at))
+    return plat::CopyBatch::Prepare(dest, width_, height_, *kept, at);
+  return plat::CopyBatch::Prepare(dest, width_, height_, src, source);
+}
+
 // The rectangles to repaint: each entry where it was and where it is, one
-// box when the two overlap, and where the last banner was.
-size_t Painter::Region(const plat::TBitmap& cg) {
-  const int32_t w = cg.Width(), h = cg.Height();
-  size_t n = 0;
-  bool fold = false;
-  auto add = [&](const TRect& r) {
-    const TRect c = Clip(r, w, h);
-    if (IsEmpty(c)) return;
-    if (n == kMaxRegion) {
-      fold = true;
-      region_[0] = Bound(region_[0], c);
-      return;
-    }
-    region_[n++] = c;
-  };
+// box when the two overlap, and where the last banner was. Boxes join when
+// that costs no more pixels, and past the list's cap where it costs fewest:
+// with many sprites on stage, their boxes pile up where they walk and the
+// rest of the scene is left alone.
+std::span<const TRect> Painter::Region(const plat::TBitmap& cg) {
+  region_.Reset({0, 0, cg.Width(), cg.Height()});
   auto add_slot = [&](int32_t s) {
     const TRect& was = last_[s];
     const TRect& is = now_[s];
     if (!IsEmpty(Intersect(was, is))) {
-      add(Bound(was, is));
+      region_.Add(Bound(was, is));
     } else {
-      add(was);
-      add(is);
+      region_.Add(was);
+      region_.Add(is);
     }
   };
   // Each slot once: those drawn last tick (with where they are now), then
@@ -64,13 +58,9 @@ size_t Painter::Region(const plat::TBitmap& cg) {
   for (size_t i = 0; i < last_count_; ++i) add_slot(last_slots_[i]);
   for (size_t i = 0; i < now_count_; ++i)
     if (!drawn_last_[now_slots_[i]]) add_slot(now_slots_[i]);
-  add(last_text_);
-  add(last_zoom_);
-  if (fold) {
-    for (size_t i = 1; i < n; ++i) region_[0] = Bound(region_[0], region_[i]);
-    n = 1;
-  }
-  return n;
+  region_.Add(last_text_);
+  region_.Add(last_zoom_);
+  return region_.Rects();
 }
 
 void Painter::Compose(plat::TBitmap& cg, const plat::TBitmap& bak, const BannerPlan& banner) {
@@ -95,7 +85,7 @@ void Painter::Compose(plat::TBitmap& cg, const plat::TBitmap& bak, const BannerP
     const TRect all{0, 0, cg.Width(), cg.Height()};
     batch_.Begin(cg, std::span<const TRect>(&all, 1), hole_list);
   } else {
-    batch_.Begin(cg, std::span<const TRect>(region_.data(), Region(cg)), hole_list);
+    batch_.Begin(cg, Region(cg), hole_list);
   }
   for (size_t i = 0; i < queued_count_; ++i) batch_.Copy(queued_[i].copy);
   batch_.Flush();

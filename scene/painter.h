@@ -8,10 +8,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/copy_batch.h"
+#include "platform/dirty_rects.h"
 #include "platform/picture.h"
+#include "platform/scaled_cache.h"
 #include "platform/types.h"
 #include "scene/banner.h"
 
@@ -47,10 +50,13 @@ class Painter {
     plat::TBitmap* src;
     plat::TRect source;
   };
-  size_t Region(const plat::TBitmap& cg);
+  plat::CopyBatch::Prepared Prepare(const plat::TRect& dest, plat::TBitmap& src, const plat::TRect& source);
+  std::span<const plat::TRect> Region(const plat::TBitmap& cg);
   void VerifyAgainstFull(plat::TBitmap& cg, const std::string& banner_text);
 
   plat::CopyBatch batch_;
+  // The zombies' sizes, a few dozen in a game, fit with room to spare.
+  plat::ScaledCache scaled_{1024, 1024};
   std::array<Queued, kSlots + 1> queued_{};  // the background and each entry at most once
   size_t queued_count_ = 0;
   int32_t width_ = 0, height_ = 0;
@@ -67,7 +73,10 @@ class Painter {
   bool first_ = true;
   uint64_t bak_writes_ = 0, cg_writes_ = 0;
 
-  std::array<plat::TRect, plat::CopyBatch::kMaxRegion> region_{};
+  // More changed rectangles than this join the nearest; the batch could take
+  // twice as many, but joining costs a look at each one listed.
+  static constexpr size_t kMaxRegion = 32;
+  plat::DirtyRects region_{kMaxRegion};
   plat::TBitmap before_, full_;  // for the check only
 };
 

@@ -98,6 +98,17 @@ const Game kGames[] = {
        if (t % 40 == 0) f.effect_tick = 0;
      },
      1.0},
+    {"TwoCrowdsApart", 300,
+     [](TForm1& f, int32_t t) {
+       // More sprites than the region lists, in two groups at either end:
+       // the scene between them is left alone.
+       f.zombies = 36;
+       for (int32_t i = 1; i <= 36; ++i) {
+         f.zombie_x[i] = (i % 2 ? 0 : 290) + i % 9 * 3 + t % 2, f.zombie_y[i] = 150 + i;
+         f.zombie_grow[i] = -10 + i % 7;
+       }
+     },
+     0.05},
     {"ZoomOverACrowd", 150,
      [](TForm1& f, int32_t t) {
        if (t == 0) StageEverything(f, 200, 150);
