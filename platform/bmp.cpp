@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "platform/errors.h"
 #include "platform/text.h"
@@ -180,10 +181,21 @@ void DecodeRow(const Header& h, const std::vector<uint32_t>& palette, const uint
     case 16:
       for (int32_t x = 0; x < w; ++x) out[x] = MaskedPixel(h, in[2 * x] | in[2 * x + 1] << 8);
       break;
-    case 24:
-      for (int32_t x = 0; x < w; ++x)
-        out[x] = uint32_t{in[3 * x + 2]} << 16 | uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
+    case 24: {
+      int32_t x = 0;
+      // Blue, green, red read as one little-endian word are 0x..RRGGBB
+      // already: one load a pixel instead of three. The last pixel's word
+      // would reach past the row.
+      if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 1 < w; ++x) {
+          uint32_t word;
+          std::memcpy(&word, in + 3 * x, sizeof word);
+          out[x] = word & 0xFFFFFF;
+        }
+      }
+      for (; x < w; ++x) out[x] = uint32_t{in[3 * x + 2]} << 16 | uint32_t{in[3 * x + 1]} << 8 | in[3 * x];
       break;
+    }
     case 32:
       for (int32_t x = 0; x < w; ++x) {
         const uint8_t* p = in + 4 * x;

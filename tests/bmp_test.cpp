@@ -198,6 +198,10 @@ std::vector<GoodCase> GoodCases() {
       {"24 bit core header", Write(Core(Direct(24, kColours))), kColours},
       {"24 bit top-down", Write(TopDown(Direct(24, kColours), kColours)), kColours},
       {"24 bit V5 header", Write(Direct(24, kColours, 0, {}, Header::kV5)), kColours},
+      // Pixels read a word at a time but the last of each row: 1 and 5 wide.
+      {"24 bit, 1 wide", Write(Direct(24, {{0x123456}, {0xFFFFFF}})), {{0x123456}, {0xFFFFFF}}},
+      {"24 bit, 5 wide", Write(Direct(24, {{0xFFFFFF, 0x0000FF, 0xFF00FF, 0x00FF00, 0x123456}, {1, 2, 3, 4, 5}})),
+       {{0xFFFFFF, 0x0000FF, 0xFF00FF, 0x00FF00, 0x123456}, {1, 2, 3, 4, 5}}},
       {"32 bit, alpha byte ignored", Write(Direct(32, kColoursWithAlpha)), kColours},
       {"16 bit 5-5-5", Write(Direct(16, k555)), k555Colours},
       {"16 bit bitfields 5-6-5", Write(Direct(16, k565, 3, {0xF800, 0x07E0, 0x001F})), k565Colours},
