@@ -12,19 +12,12 @@
 #include <vector>
 
 #include "scene/banner.h"
+#include "tests/pattern.h"
 
 using plat::TBitmap;
 using plat::TRect;
 
 namespace {
-
-// Every pixel different, so that a copy reading the wrong pixel shows.
-TBitmap Pattern(int32_t w, int32_t h, uint32_t seed) {
-  TBitmap b(w, h);
-  for (int32_t y = 0; y < h; ++y)
-    for (int32_t x = 0; x < w; ++x) b.SetPixel(x, y, (seed * 0x10000 + static_cast<uint32_t>(y * w + x)) & 0xFFFFFF);
-  return b;
-}
 
 struct Copy {
   TRect dest;
