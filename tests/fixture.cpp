@@ -35,6 +35,9 @@ std::vector<int32_t> ScriptedRandom::Asked() const {
 
 void GameFixture::SetUp() {
   plat::Application().Initialize(plat::RunMode::Headless);
+  // The virtual clock runs on through the tests of one process: each test
+  // starts on a tick of it, whatever the test before left.
+  plat::Application().AdvanceClockTicks(1);
   plat::Application().Title = plat::Cp932("Hollowmere");
   plat::Application().ClearDialogs();
   plat::Application().OnDialog = nullptr;
