@@ -19,7 +19,9 @@ namespace plat {
 namespace {
 
 constexpr int kChannelCount = 8;
-constexpr int kBufferFrames = 512;  // about 11.6 ms at 44.1 kHz
+// About 23 ms at 44.1 kHz: a sound starts at most that late, and the
+// device wakes its thread half as often as with 512 frames.
+constexpr int kBufferFrames = 1024;
 constexpr int kMixBlockFrames = 256;
 
 // One file's samples, decoded once and shared by every handle and every

@@ -7,7 +7,7 @@
 // device lock.
 //
 // A device left open in silence still wakes its audio thread for every
-// buffer (86 times a second), so after kIdleCloseUs with nothing to play
+// buffer (43 times a second), so after kIdleCloseUs with nothing to play
 // the device is closed, and the next Play opens it again. The application's
 // loop calls CloseIfIdle once per clock period.
 #pragma once
@@ -57,7 +57,7 @@ class TWaveMix {
   // audio callback does. Manual output only; throws for Device output.
   void Pull(int16_t* out, int frames);
   int SampleRate() const;
-  int BufferFrames() const;  // frames per device buffer (at most 512)
+  int BufferFrames() const;  // frames per device buffer (at most 1024)
   bool HasDevice() const;    // sound goes somewhere (a card or SDL's dummy driver)
   bool DeviceOpen() const;   // ... and the device is open now, not closed while idle
 

@@ -112,7 +112,7 @@ TEST_F(MixerTest, PlayOnAnIdleQueueStartsAtTheNextPull) {
   std::vector<int16_t> buffer(2 * mix.BufferFrames());
   mix.Pull(buffer.data(), mix.BufferFrames());
   EXPECT_EQ(std::vector<int16_t>(buffer.begin(), buffer.begin() + 6), (std::vector<int16_t>{1, -1, 2, -2, 3, -3}));
-  EXPECT_LE(mix.BufferFrames(), 512);
+  EXPECT_LE(mix.BufferFrames(), 1024);
   EXPECT_EQ(mix.SampleRate(), 44100);
 }
 
@@ -309,7 +309,7 @@ TEST_P(DeviceTest, DrainsTheQueueInAboutRealTime) {
   wavetest::TempDir dir;
   TWaveMix mix(TWaveMix::Output::Device);
   ASSERT_TRUE(mix.HasDevice());
-  EXPECT_LE(mix.BufferFrames(), 512);
+  EXPECT_LE(mix.BufferFrames(), 1024);
   EXPECT_GT(mix.BufferFrames(), 0);
   mix.SetActivated(true);
   mix.SetChannels(1);
