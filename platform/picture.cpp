@@ -3,13 +3,16 @@
 #include "platform/picture.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 
 #include "platform/bmp.h"
 #include "platform/errors.h"
+#include "platform/recent_pictures.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -38,9 +41,11 @@ std::string PathForMessage(const std::string& utf8_path) {
 // allocation and no clearing. Storage grown past kKeptBytes (a huge
 // picture) is given back once the load is done.
 constexpr size_t kKeptBytes = size_t{4} << 20;
+
 struct LoadStorage {
   std::string bytes;
   bmp::Image image;  // decoded into; then swapped with the picture's own pixels
+  RecentPictures recent;
 };
 LoadStorage& Storage() {
   thread_local LoadStorage storage;
@@ -51,27 +56,47 @@ void Trim(LoadStorage& s) {
   if (s.image.pixels.capacity() * sizeof(uint32_t) > kKeptBytes) std::vector<uint32_t>().swap(s.image.pixels);
 }
 
-// The bytes of a regular file, at most kMaxFileBytes of them, into bytes.
-// Opened non-blocking, so that a FIFO opens at once and is then refused
-// instead of waiting for a writer.
-void ReadPictureFile(const std::string& utf8_path, std::string& bytes) {
-  int fd = ::open(utf8_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) ThrowCannotOpen(utf8_path);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    ThrowCannotOpen(utf8_path);
+// A regular file, opened, with its stamp. Opened non-blocking, so that a
+// FIFO opens at once and is then refused instead of waiting for a writer.
+class PictureFile {
+ public:
+  explicit PictureFile(const std::string& utf8_path) : fd_(::open(utf8_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
+    if (fd_ < 0) ThrowCannotOpen(utf8_path);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd_);
+      ThrowCannotOpen(utf8_path);
+    }
+    stamp_ = StampOf(st);
   }
-  bytes.resize(std::min<size_t>(static_cast<size_t>(st.st_size), kMaxFileBytes));
-  size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+  ~PictureFile() { ::close(fd_); }
+  PictureFile(const PictureFile&) = delete;
+  PictureFile& operator=(const PictureFile&) = delete;
+
+  const FileStamp& Stamp() const { return stamp_; }
+
+  // Its bytes, at most kMaxFileBytes of them.
+  void Read(std::string& bytes) const {
+    bytes.resize(std::min<size_t>(static_cast<size_t>(std::max<int64_t>(stamp_.size, 0)), kMaxFileBytes));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      ssize_t n = ::read(fd_, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
   }
-  ::close(fd);
-  bytes.resize(got);
+
+ private:
+  int fd_;
+  FileStamp stamp_;
+};
+
+int64_t WallClockSeconds() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return now.tv_sec;
 }
 
 }  // namespace
@@ -117,11 +142,34 @@ void TBitmap::SetSize(int32_t width, int32_t height, TColor fill) {
 // out; a read that fails has not grown them.
 void TBitmap::LoadFromFile(const std::string& utf8_path) {
   LoadStorage& storage = Storage();
-  ReadPictureFile(utf8_path, storage.bytes);
-  LoadFromMemory(storage.bytes.data(), storage.bytes.size());
+  const PictureFile file(utf8_path);
+  const RecentPictures::Picture* seen = storage.recent.FindByStamp(file.Stamp());
+  if (!seen) {
+    const int64_t read_at = WallClockSeconds();
+    file.Read(storage.bytes);
+    seen = storage.recent.FindByBytes(storage.bytes, file.Stamp(), read_at);
+    if (!seen) {
+      Decode(storage.bytes.data(), storage.bytes.size());
+      storage.recent.Keep(storage.bytes, file.Stamp(), read_at, width_, height_, data_);
+    }
+  }
+  if (seen) {
+    width_ = seen->width;
+    height_ = seen->height;
+    pixels_.assign(seen->pixels.begin(), seen->pixels.end());
+    data_ = pixels_.data();
+  }
+  Trim(storage);
+  AddDamage({0, 0, width_, height_});
 }
 
 void TBitmap::LoadFromMemory(const void* data, size_t size) {
+  Decode(data, size);
+  Trim(Storage());
+  AddDamage({0, 0, width_, height_});
+}
+
+void TBitmap::Decode(const void* data, size_t size) {
   LoadStorage& storage = Storage();
   // Into the spare storage, so that a picture that fails to decode leaves
   // this one as it was.
@@ -136,8 +184,6 @@ void TBitmap::LoadFromMemory(const void* data, size_t size) {
   height_ = image.height;
   pixels_.swap(image.pixels);
   data_ = pixels_.data();
-  Trim(storage);
-  AddDamage({0, 0, width_, height_});
 }
 
 void TBitmap::UseMemory(uint32_t* pixels, int32_t width, int32_t height) {

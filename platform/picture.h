@@ -110,6 +110,7 @@ class TBitmap {
   uint64_t Writes() const { return writes_; }
 
  private:
+  void Decode(const void* data, size_t size);  // the pixels; no damage logged
   int32_t width_ = 0, height_ = 0;
   size_t PixelCount() const { return static_cast<size_t>(width_) * height_; }
 

@@ -479,6 +479,52 @@ TEST_F(BmpFileTest, LoadsOneAfterAnotherIntoKeptStorage) {
   EXPECT_EQ(Read(picture), a);
 }
 
+// A file loaded again shows what it holds now, whatever it held before and
+// however many other pictures were loaded in between: rewritten in place at
+// the same size, damaged, put back as it was, or pushed out of the pictures
+// the loader remembers by more of them than it keeps.
+TEST_F(BmpFileTest, ALoadShowsTheFileAsItIsNow) {
+  const auto picture = [](uint32_t seed) {
+    Rows r(30, std::vector<uint32_t>(40));
+    for (int32_t y = 0; y < 30; ++y)
+      for (int32_t x = 0; x < 40; ++x) r[y][x] = (0x9E3779u * seed + 0x010203u * (x + 7 * y)) & 0xFFFFFFu;
+    return r;
+  };
+  Bytes damaged = Write(Direct(24, picture(1)));
+  damaged[0] = 'X';  // the same size, not a bitmap
+  struct Step {
+    const char* name;
+    int file;          // a0.bmp ... a7.bmp
+    int write;         // the picture written to it first, 0: none, -1: the damaged file
+    uint32_t shown;    // the picture loaded after the step
+  };
+  const Step steps[] = {
+      {"first load", 0, 1, 1},
+      {"again, unchanged", 0, 0, 1},
+      {"rewritten in place, same size", 0, 2, 2},
+      {"damaged, same size: the last picture stays", 0, -1, 2},
+      {"put back as it first was", 0, 1, 1},
+      {"another file, same bytes", 1, 1, 1},
+      {"six others", 2, 3, 3}, {"", 3, 4, 4}, {"", 4, 5, 5}, {"", 5, 6, 6}, {"", 6, 7, 7}, {"", 7, 8, 8},
+      {"the first, pushed out", 0, 0, 1},
+      {"one of the others, rewritten", 4, 9, 9},
+      {"another of them, unchanged", 5, 0, 6},
+  };
+  plat::TBitmap b;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(step.name) + " a" + std::to_string(step.file));
+    const std::string name = "a" + std::to_string(step.file) + ".bmp";
+    std::string path = (dir_ / name).string();
+    if (step.write > 0) path = Save(name, Write(Direct(24, picture(static_cast<uint32_t>(step.write)))));
+    if (step.write < 0) path = Save(name, damaged);
+    if (step.write < 0)
+      EXPECT_THROW(b.LoadFromFile(path), plat::EInvalidGraphic);
+    else
+      b.LoadFromFile(path);
+    EXPECT_EQ(Read(b), picture(step.shown));
+  }
+}
+
 // A FIFO in a picture's place is refused at once, as a folder is: opening it
 // for reading would wait for a writer that never comes, and the game would
 // hang. The load runs in a child, so that a blocked open fails the test
