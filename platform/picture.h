@@ -72,6 +72,8 @@ class TBitmap {
   // Replaces the picture with a Windows BMP file (1, 4, 8, 24 or 32 bits per
   // pixel, RLE4/RLE8 included). EFOpenError when the file cannot be opened,
   // EInvalidGraphic when it is not a bitmap; the old picture then stays.
+  // The last few pictures loaded are kept: an unchanged file is not read
+  // or decoded again (recent_pictures.h).
   void LoadFromFile(const std::string& utf8_path);
   void LoadFromMemory(const void* data, size_t size);
 

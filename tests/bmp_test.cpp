@@ -1,5 +1,6 @@
 // Loading Windows bitmaps: every depth and compression the decoder knows,
 // built here byte by byte, and the damaged files it must refuse.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -522,6 +524,87 @@ TEST_F(BmpFileTest, ALoadShowsTheFileAsItIsNow) {
     else
       b.LoadFromFile(path);
     EXPECT_EQ(Read(b), picture(step.shown));
+  }
+}
+
+// The same, for files that had long been left alone when first loaded, so
+// that their stamps find them without a read: whatever changes such a file
+// gives it a new stamp, and the load after shows the change. The tools
+// that keep a file's modification time (cp -p, tar, rsync -t) still change
+// its inode or its change time.
+TEST_F(BmpFileTest, ASettledFileShowsItsChange) {
+  const auto picture = [](uint32_t seed) {
+    Rows r(20, std::vector<uint32_t>(24));
+    for (int32_t y = 0; y < 20; ++y)
+      for (int32_t x = 0; x < 24; ++x) r[y][x] = (0x7F4A7Cu * seed + 0x030201u * (3 * x + y)) & 0xFFFFFFu;
+    return r;
+  };
+  const auto bytes_of = [&](uint32_t seed) { return Write(Direct(24, picture(seed))); };
+  const auto modified = [](const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0);
+    return st.st_mtim;
+  };
+  const auto put_back_modified = [](const std::string& path, const timespec& t) {
+    const timespec times[2] = {t, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  };
+  enum class After { Same, Changed, Refused };
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path, uint32_t seed)> change;  // to the picture of seed + 1
+    After after;
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [](const std::string&, uint32_t) {}, After::Same},
+      {"rewritten in place", [&](const std::string& path, uint32_t seed) {
+         Save(std::filesystem::path(path).filename(), bytes_of(seed + 1));
+       },
+       After::Changed},
+      {"rewritten in place, modification time put back", [&](const std::string& path, uint32_t seed) {
+         const timespec was = modified(path);
+         Save(std::filesystem::path(path).filename(), bytes_of(seed + 1));
+         put_back_modified(path, was);
+       },
+       After::Changed},
+      {"replaced by another file, modification time copied", [&](const std::string& path, uint32_t seed) {
+         const timespec was = modified(path);
+         const std::string other = Save("other.bmp", bytes_of(seed + 1));
+         put_back_modified(other, was);
+         ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
+       },
+       After::Changed},
+      {"damaged in place", [&](const std::string& path, uint32_t seed) {
+         Bytes damaged = bytes_of(seed + 1);
+         damaged[1] = 'X';
+         Save(std::filesystem::path(path).filename(), damaged);
+       },
+       After::Refused},
+  };
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < cases.size(); ++i)
+    paths.push_back(Save("settled" + std::to_string(i) + ".bmp", bytes_of(static_cast<uint32_t>(10 * i))));
+  // Until every file's last change lies far enough back to trust its stamp.
+  struct stat st {};
+  ASSERT_EQ(::stat(paths.back().c_str(), &st), 0);
+  while (::time(nullptr) < st.st_ctim.tv_sec + 3) ::usleep(50'000);
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const uint32_t seed = static_cast<uint32_t>(10 * i);
+    plat::TBitmap b;
+    b.LoadFromFile(paths[i]);
+    b.LoadFromFile(paths[i]);  // found by its stamp
+    ASSERT_EQ(Read(b), picture(seed));
+    c.change(paths[i], seed);
+    if (c.after == After::Refused) {
+      EXPECT_THROW(b.LoadFromFile(paths[i]), plat::EInvalidGraphic);
+      EXPECT_EQ(Read(b), picture(seed));
+    } else {
+      b.LoadFromFile(paths[i]);
+      EXPECT_EQ(Read(b), picture(c.after == After::Changed ? seed + 1 : seed));
+    }
   }
 }
 
