@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 
 #include "platform/bmp.h"
 #include "platform/errors.h"
@@ -41,7 +40,6 @@ std::string PathForMessage(const std::string& utf8_path) {
 // allocation and no clearing. Storage grown past kKeptBytes (a huge
 // picture) is given back once the load is done.
 constexpr size_t kKeptBytes = size_t{4} << 20;
-
 struct LoadStorage {
   std::string bytes;
   bmp::Image image;  // decoded into; then swapped with the picture's own pixels
@@ -138,8 +136,8 @@ void TBitmap::SetSize(int32_t width, int32_t height, TColor fill) {
   AddDamage({0, 0, width_, height_});
 }
 
-// LoadFromMemory trims the storage, the bytes read included, on every way
-// out; a read that fails has not grown them.
+// The storage, the bytes read included, is trimmed on every way out; a file
+// that fails to open has not grown it.
 void TBitmap::LoadFromFile(const std::string& utf8_path) {
   LoadStorage& storage = Storage();
   const PictureFile file(utf8_path);
