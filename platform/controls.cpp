@@ -3,17 +3,11 @@
 #include <algorithm>
 
 #include "platform/form.h"
+#include "platform/rects.h"
 #include "platform/text.h"
 
 namespace plat {
 namespace {
-
-TRect Intersect(const TRect& a, const TRect& b) {
-  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right),
-          std::min(a.Bottom, b.Bottom)};
-}
-
-bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 
 void FillClipped(TBitmap& client, const TRect& r, const TRect& clip, TColor c) {
   client.Fill(Intersect(r, clip), c);
@@ -127,7 +121,7 @@ void TLabel::PaintText(TBitmap& target, const TRect& rect, const TRect& clip) {
   if (part.size() != Caption.size()) cut_caption_.assign(part);
   const std::string& shown = part.size() == Caption.size() ? Caption : cut_caption_;
   FontStyle style = Font.Style();
-  int32_t tw = TextWidthPx(shown, style), th = TextHeightPx(shown, style);
+  int32_t tw = DrawnTextWidthPx(shown, style), th = TextHeightPx(shown, style);
   int32_t x = Alignment == TAlignment::Center ? rect.Left + (Width - tw) / 2 : rect.Left;
   int32_t y = Layout == TTextLayout::Top      ? rect.Top
               : Layout == TTextLayout::Bottom ? rect.Bottom - th

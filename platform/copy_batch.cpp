@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/rects.h"
+
 namespace plat {
 namespace {
 
@@ -39,12 +41,6 @@ int64_t CeilMulDiv(int64_t k, int64_t n, int64_t m) {
   if (k < kSmall && n < kSmall) return DivMod(k * n + m - 1, m).q;
   return static_cast<int64_t>((__int128{k} * n + m - 1) / m);
 }
-
-TRect Clipped(const TRect& r, int32_t w, int32_t h) {
-  return {std::max(r.Left, 0), std::max(r.Top, 0), std::min(r.Right, w), std::min(r.Bottom, h)};
-}
-
-bool IsEmpty(const TRect& r) { return r.Left >= r.Right || r.Top >= r.Bottom; }
 
 // Walks the source coordinate floor(step * m / n) of an axis destination
 // coordinate by destination coordinate, one division at the start only.
@@ -143,7 +139,7 @@ void CopyBatch::Begin(TBitmap& target, std::span<const TRect> region, std::span<
   whole_ = false;
   const int32_t w = target.Width(), h = target.Height();
   auto keep = [w, h](const TRect& r, auto& into, size_t& n) {
-    const TRect c = Clipped(r, w, h);
+    const TRect c = Clip(r, w, h);
     if (!IsEmpty(c)) into[n++] = c;
   };
   if (region.size() > kMaxRegion) {

@@ -366,6 +366,12 @@ int32_t TextWidthPx(const std::string& cp932, const FontStyle& font) {
   return ScaleUp(w, s);
 }
 
+int32_t DrawnTextWidthPx(const std::string& cp932, const FontStyle& font) {
+  if (cp932.empty()) return 0;
+  const Scaled s = ScaleFor(font);
+  return ScaleUp(Masks().Get(cp932, s.rendered).w, s);
+}
+
 int32_t TextHeightPx(const std::string&, const FontStyle& font) {
   const Scaled s = ScaleFor(font);
   return ScaleUp(TTF_FontHeight(OpenedFont(s.rendered)), s);

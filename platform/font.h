@@ -25,6 +25,10 @@ struct FontStyle {
 // Width and height in pixels of a CP932 text, each saturating at INT32_MAX.
 int32_t TextWidthPx(const std::string& cp932, const FontStyle& font);
 int32_t TextHeightPx(const std::string& cp932, const FontStyle& font);
+// The width DrawTextPx will draw the text at, for a caller about to draw it:
+// a text not drawn before is drawn into the cache now instead of being
+// measured apart first.
+int32_t DrawnTextWidthPx(const std::string& cp932, const FontStyle& font);
 
 // Draws a CP932 text with its top-left at (x, y) into dst, only inside clip
 // (which is also cut to dst): glyphs in colour fg on a filled box of the

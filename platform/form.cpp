@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/application.h"
+#include "platform/rects.h"
 #include "platform/verify.h"
 
 namespace plat {
@@ -128,9 +129,15 @@ void TForm::PaintClient(TBitmap& client) {
   Paint(client, {0, 0, ClientWidth, ClientHeight});
 }
 
-bool TForm::PaintChanged(TBitmap& client, std::vector<TRect>& changed) {
+bool TForm::PaintChanged(TBitmap& client, std::vector<TRect>& changed, std::vector<TRect>* in_place) {
+  // A dirty rectangle splits into at most a few pieces around the image.
+  constexpr size_t kMaxPieces = DirtyRects::kMaxRects * 8;
   changed.clear();
-  if (changed.capacity() < DirtyRects::kMaxRects) changed.reserve(DirtyRects::kMaxRects);
+  if (changed.capacity() < kMaxPieces) changed.reserve(kMaxPieces);
+  if (in_place) {
+    in_place->clear();
+    if (in_place->capacity() < kMaxPieces) in_place->reserve(kMaxPieces);
+  }
   const TRect all{0, 0, ClientWidth, ClientHeight};
   const bool whole = invalid_ || client.Width() != ClientWidth || client.Height() != ClientHeight ||
                      Color != painted_color_;
@@ -144,17 +151,70 @@ bool TForm::PaintChanged(TBitmap& client, std::vector<TRect>& changed) {
   if (whole) {
     PaintClient(client);
     if (!client.Empty()) changed.push_back(all);
+  } else if (in_place && StartInPlace()) {
+    for (const TRect& r : dirty_.Rects()) {
+      const size_t first = changed.size();
+      in_place_split_.Split(r, changed, *in_place);
+      for (size_t i = first; i < changed.size(); ++i) Paint(client, changed[i]);
+    }
   } else {
     for (const TRect& r : dirty_.Rects()) Paint(client, r);
     changed.assign(dirty_.Rects().begin(), dirty_.Rects().end());
   }
   invalid_ = false;
   client.ClearDamage();
-  if (VerifyRepaint()) {
-    PaintClient(verify_full_);
+  if (VerifyRepaint()) CheckShowsFull(client, changed, in_place, whole);
+  return !changed.empty() || (in_place && !in_place->empty());
+}
+
+// The image's shown area and the controls painted over it: those after it
+// in paint order (controls first, then windowed controls).
+bool TForm::StartInPlace() {
+  const TImage* image = InPlaceImage;
+  if (!image || !image->Visible || image->Parent() != this || image->Picture.Empty()) return false;
+  const TRect bounds{image->Left, image->Top, image->Left + image->Width, image->Top + image->Height};
+  const TRect picture{image->Left, image->Top, image->Left + image->Picture.Width(),
+                      image->Top + image->Picture.Height()};
+  in_place_split_.Reset(Intersect(Intersect(bounds, picture), {0, 0, ClientWidth, ClientHeight}));
+  bool over = false;
+  for (int pass = 0; pass < 2; ++pass)
+    for (const TControl* c : Children()) {
+      if (c->IsWindowed() != (pass == 1)) continue;
+      if (c == image)
+        over = true;
+      else if (over && c->Visible)
+        in_place_split_.AddOver({c->Left, c->Top, c->Left + c->Width, c->Top + c->Height});
+    }
+  return true;
+}
+
+// What the window shows after this call must be a full repaint: client,
+// with the in-place rectangles taken from the image's picture.
+void TForm::CheckShowsFull(const TBitmap& client, const std::vector<TRect>& changed,
+                           const std::vector<TRect>* in_place, bool whole) {
+  PaintClient(verify_full_);
+  if (!in_place) {
+    verify_shown_valid_ = false;
     CheckSameAsFull("form", client, verify_full_);
+    return;
   }
-  return !changed.empty();
+  // Until in-place rectangles are listed, client is all of what shows.
+  if (whole || !verify_shown_valid_) {
+    verify_shown_ = client;
+  } else {
+    for (const TRect& r : changed)
+      for (int32_t y = r.Top; y < r.Bottom; ++y)
+        std::copy(client.Row(y) + r.Left, client.Row(y) + r.Right, verify_shown_.Row(y) + r.Left);
+  }
+  verify_shown_valid_ = true;
+  for (const TRect& r : *in_place) {
+    const TBitmap& picture = InPlaceImage->Picture;
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+      const uint32_t* from = picture.Row(y - InPlaceImage->Top) - InPlaceImage->Left;
+      std::copy(from + r.Left, from + r.Right, verify_shown_.Row(y) + r.Left);
+    }
+  }
+  CheckSameAsFull("form", verify_shown_, verify_full_);
 }
 
 TBitmap TForm::Snapshot() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "platform/in_place.h"
 
 namespace plat {
 
@@ -61,9 +62,20 @@ class TForm : public TWinControl {
   // are repainted (with everything above and below them in those
   // rectangles). False when nothing changed, so that there is nothing to
   // present. The window calls it after each clock period; client must hold
-  // what the previous call left there. With VerifyRepaint() on, the result
-  // is checked against a full repaint.
-  bool PaintChanged(TBitmap& client, std::vector<TRect>& changed);
+  // what the previous call left there.
+  // With in_place given (cleared first), the changed parts of InPlaceImage
+  // that no other control lies over are not copied into client but listed
+  // there, for the window to take from the image's picture where the image
+  // shows; client keeps stale pixels there until something is painted over
+  // them, so a window that needs all of client whole calls Invalidate first.
+  // With VerifyRepaint() on, what the window shows (client, or client with
+  // the in-place rectangles taken from the image) is checked against a full
+  // repaint.
+  bool PaintChanged(TBitmap& client, std::vector<TRect>& changed, std::vector<TRect>* in_place = nullptr);
+  // The image whose picture the window may show straight from its memory
+  // (the scene, which changes every clock period): its own child, not
+  // windowed, shown 1:1 at its place.
+  TImage* InPlaceImage = nullptr;
   void Invalidate() { invalid_ = true; }
   // A copy of the client area as it shows now.
   TBitmap Snapshot();
@@ -79,6 +91,9 @@ class TForm : public TWinControl {
   void MoveFocus(TControl* c);
   void DropHiddenFocus();
   void FillUncovered(TBitmap& client, const TRect& clip);
+  bool StartInPlace();
+  void CheckShowsFull(const TBitmap& client, const std::vector<TRect>& changed, const std::vector<TRect>* in_place,
+                      bool whole);
   TControl* active_ = nullptr;
   TControl* mouse_targets_[3] = {};  // by TMouseButton
   bool closed_ = false;
@@ -88,7 +103,9 @@ class TForm : public TWinControl {
   DirtyRects dirty_;
   std::vector<TRect> cover_;
   std::vector<std::pair<int32_t, int32_t>> spans_;
-  TBitmap verify_full_;
+  InPlaceSplit in_place_split_;
+  TBitmap verify_full_, verify_shown_;
+  bool verify_shown_valid_ = false;
 };
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/bmp.h"
 #include "platform/errors.h"
@@ -119,7 +120,7 @@ TBitmap::TBitmap(const TBitmap& other)
 TBitmap& TBitmap::operator=(const TBitmap& other) {
   if (this == &other) return *this;
   pixels_.assign(other.data_, other.data_ + other.PixelCount());
-  data_ = pixels_.data();
+  UseOwnPixels();
   width_ = other.width_;
   height_ = other.height_;
   canvas_.Font = other.canvas_.Font;
@@ -132,7 +133,7 @@ void TBitmap::SetSize(int32_t width, int32_t height, TColor fill) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   pixels_.assign(PixelCount(), ToRaw(fill));
-  data_ = pixels_.data();
+  UseOwnPixels();
   AddDamage({0, 0, width_, height_});
 }
 
@@ -155,7 +156,7 @@ void TBitmap::LoadFromFile(const std::string& utf8_path) {
     width_ = seen->width;
     height_ = seen->height;
     pixels_.assign(seen->pixels.begin(), seen->pixels.end());
-    data_ = pixels_.data();
+    UseOwnPixels();
   }
   Trim(storage);
   AddDamage({0, 0, width_, height_});
@@ -181,16 +182,22 @@ void TBitmap::Decode(const void* data, size_t size) {
   width_ = image.width;
   height_ = image.height;
   pixels_.swap(image.pixels);
-  data_ = pixels_.data();
+  UseOwnPixels();
 }
 
-void TBitmap::UseMemory(uint32_t* pixels, int32_t width, int32_t height) {
+void TBitmap::UseMemory(uint32_t* pixels, int32_t width, int32_t height, std::shared_ptr<const void> keeper) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   pixels_.clear();
   pixels_.shrink_to_fit();
   data_ = pixels;
+  keeper_ = std::move(keeper);
   AddDamage({0, 0, width_, height_});
+}
+
+void TBitmap::UseOwnPixels() {
+  data_ = pixels_.data();
+  keeper_.reset();
 }
 
 void TBitmap::AddDamage(const TRect& r) {

@@ -88,9 +88,10 @@ class TBitmap {
   // Pixels in memory that belongs to someone else: the window's shared
   // pixmap, so that the form paints where the X server reads. The memory
   // holds width * height pixels in this layout and must outlive its use
-  // here; what it holds is the picture. SetSize, the loads and assignment
-  // go back to memory of the picture's own; a copy has its own.
-  void UseMemory(uint32_t* pixels, int32_t width, int32_t height);
+  // here, unless `keeper` keeps it (held until the picture lets it go);
+  // what it holds is the picture. SetSize, the loads and assignment go back
+  // to memory of the picture's own; a copy has its own.
+  void UseMemory(uint32_t* pixels, int32_t width, int32_t height, std::shared_ptr<const void> keeper = nullptr);
   bool Lent() const { return data_ != pixels_.data(); }
   bool Uses(const uint32_t* pixels) const { return Lent() && data_ == pixels; }
 
@@ -116,8 +117,10 @@ class TBitmap {
   int32_t width_ = 0, height_ = 0;
   size_t PixelCount() const { return static_cast<size_t>(width_) * height_; }
 
+  void UseOwnPixels();
   std::vector<uint32_t> pixels_;
   uint32_t* data_ = nullptr;  // pixels_'s, or memory lent by UseMemory
+  std::shared_ptr<const void> keeper_;  // of the lent memory, if it came with one
   std::vector<TRect> damage_;
   uint64_t writes_ = 0;
   TCanvas canvas_;

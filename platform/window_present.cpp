@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/form.h"
@@ -21,6 +22,7 @@ void TWindowPresenter::Attach(SDL_Window* window, TForm* form) {
   window_ = window;
   whole_ = true;
   picture_ = TBitmap();  // it may use memory of the output about to go
+  shared_image_ = nullptr;  // the image's picture keeps that memory until it lets go
   x11_ = TX11Output::For(window);
   if (form) form->Invalidate();
 }
@@ -48,15 +50,25 @@ size_t TWindowPresenter::Present(TForm& form) {
     whole_ = true;
     return 0;
   }
-  if (x11_) PaintInShared(form);
-  const bool changed = form.PaintChanged(picture_, changed_);
-  if (!changed && !whole_) return 0;
   if (x11_) {
+    PaintInShared(form);
+    ShareInPlaceImage(form);
+    // The form's picture is stale where the image showed in place.
+    if (whole_) form.Invalidate();
+    const bool changed = form.PaintChanged(picture_, changed_, &in_place_);
+    if (!changed && !whole_) return 0;
     TakeWhole();
     x11_->Put(picture_, changed_);
+    if (!in_place_.empty()) {
+      const TImage& image = *form.InPlaceImage;
+      x11_->PutAt(image.Picture, image.Left, image.Top, in_place_);
+    }
+    x11_->Flush();
     if (VerifyRepaint()) CheckSentShowsFull(form);
-    return changed_.size();
+    return changed_.size() + in_place_.size();
   }
+  const bool changed = form.PaintChanged(picture_, changed_);
+  if (!changed && !whole_) return 0;
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   SDL_Surface* source = Source();
   if (!target || !source) return 0;
@@ -87,6 +99,21 @@ void TWindowPresenter::PaintInShared(TForm& form) {
   whole_ = true;
 }
 
+// The in-place image's picture lives in a shared pixmap of its own where
+// the server can have one, so that the window copies the scene from where
+// it is drawn. A picture that has since gone back to its own memory (a
+// load) or changed size is moved there again, what it holds with it.
+void TWindowPresenter::ShareInPlaceImage(TForm& form) {
+  if (!form.InPlaceImage) return;
+  TBitmap& picture = form.InPlaceImage->Picture;
+  if (picture.Empty() || picture.Uses(shared_image_)) return;
+  TX11Output::Lent memory = x11_->ImageMemory(picture.Width(), picture.Height());
+  shared_image_ = memory.pixels;
+  if (!memory.pixels) return;
+  std::copy(picture.Row(0), picture.Row(0) + static_cast<size_t>(picture.Width()) * picture.Height(), memory.pixels);
+  picture.UseMemory(memory.pixels, picture.Width(), picture.Height(), std::move(memory.keeper));
+}
+
 // A whole present sends the whole picture as its one rectangle.
 void TWindowPresenter::TakeWhole() {
   if (whole_) changed_.assign(1, {0, 0, picture_.Width(), picture_.Height()});
@@ -100,6 +127,12 @@ void TWindowPresenter::CheckSentShowsFull(TForm& form) {
   if (shown_.Width() != picture_.Width() || shown_.Height() != picture_.Height())
     shown_.SetSize(picture_.Width(), picture_.Height());
   for (const TRect& r : changed_) shown_.Canvas().CopyRect(r, picture_.Canvas(), r);
+  if (!in_place_.empty()) {
+    TImage& image = *form.InPlaceImage;
+    for (const TRect& r : in_place_)
+      shown_.Canvas().CopyRect(r, image.Picture.Canvas(),
+                               {r.Left - image.Left, r.Top - image.Top, r.Right - image.Left, r.Bottom - image.Top});
+  }
   form.PaintClient(full_);
   CheckSameAsFull("window present", shown_, full_);
 }

@@ -2,7 +2,9 @@
 // Present after each clock period in which anything ran. The picture is
 // brought up to date with TForm::PaintChanged and only the changed
 // rectangles are sent to the window system: straight to an X11 window
-// (platform/x11_output.h) or through SDL's window surface.
+// (platform/x11_output.h), where the form's in-place image goes from its
+// own picture, or through SDL's window surface, which takes all from the
+// form's picture.
 // Nothing is presented while the window is minimised or hidden; the first
 // present after it is shown or exposed again is whole. Nothing is allocated
 // per frame: the picture, its SDL view and the rectangle lists persist.
@@ -45,6 +47,7 @@ class TWindowPresenter {
   void CheckWindowShowsFull(TForm& form, SDL_Surface* target);
   void CheckSentShowsFull(TForm& form);
   void PaintInShared(TForm& form);
+  void ShareInPlaceImage(TForm& form);
   void TakeWhole();
 
   SDL_Window* window_ = nullptr;
@@ -52,7 +55,8 @@ class TWindowPresenter {
   TBitmap picture_;  // on X11 mostly in the shared pixmap's memory, which x11_ owns
   SDL_Surface* source_ = nullptr;  // a view of picture_'s pixels
   std::unique_ptr<TX11Output> x11_;  // straight to X11 when it can; SDL's surface otherwise
-  std::vector<TRect> changed_;
+  std::vector<TRect> changed_, in_place_;
+  const uint32_t* shared_image_ = nullptr;  // the pixels lent to the in-place image's picture last
   std::vector<SDL_Rect> rects_;
   TBitmap shown_, full_;  // for the repaint check only
 };

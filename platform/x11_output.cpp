@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "platform/rects.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib-xcb.h>
@@ -54,6 +57,18 @@ int NoteRefusal(Display*, XErrorEvent*) {
 // flush wakes it; should it lag a whole clock period, a rectangle may show
 // the next tick's pixels early, some still being painted, until that
 // tick's own copy follows a moment later.
+// The shared memory as mapped here: unmapped once the pixmap and every
+// picture still using it (TBitmap::UseMemory's keeper) have let it go.
+struct Mapping {
+  void* address = nullptr;
+  Mapping() = default;
+  Mapping(const Mapping&) = delete;
+  Mapping& operator=(const Mapping&) = delete;
+  ~Mapping() {
+    if (address) shmdt(address);
+  }
+};
+
 class SharedPixmap {
  public:
   // nullptr where the server cannot share our memory: another machine,
@@ -70,6 +85,8 @@ class SharedPixmap {
   ~SharedPixmap() { Release(); }
 
   uint32_t* Row(int32_t y) { return reinterpret_cast<uint32_t*>(info_.shmaddr) + static_cast<size_t>(y) * width_; }
+  const uint32_t* Pixels() const { return reinterpret_cast<const uint32_t*>(info_.shmaddr); }
+  std::shared_ptr<const void> Keeper() const { return mapping_; }
   Pixmap Id() const { return pixmap_; }
   bool Fits(int32_t width, int32_t height) const { return width == width_ && height == height_; }
 
@@ -81,6 +98,10 @@ class SharedPixmap {
     if (info_.shmid < 0) return false;
     void* at = shmat(info_.shmid, nullptr, 0);
     info_.shmaddr = at == reinterpret_cast<void*>(-1) ? nullptr : static_cast<char*>(at);
+    if (info_.shmaddr) {
+      mapping_ = std::make_shared<Mapping>();
+      mapping_->address = at;
+    }
     info_.readOnly = False;  // the server makes pixmaps only on memory it may write
     bool ok = info_.shmaddr != nullptr;
     if (ok) {
@@ -116,7 +137,7 @@ class SharedPixmap {
   void Release() {
     if (pixmap_) XFreePixmap(display_, pixmap_);
     if (attached_) XShmDetach(display_, &info_);
-    if (info_.shmaddr) shmdt(info_.shmaddr);
+    mapping_.reset();
     pixmap_ = 0;
     attached_ = false;
     info_.shmaddr = nullptr;
@@ -125,6 +146,7 @@ class SharedPixmap {
   Display* display_;
   int32_t width_, height_;
   XShmSegmentInfo info_{};
+  std::shared_ptr<Mapping> mapping_;
   bool attached_ = false;
   Pixmap pixmap_ = 0;
 };
@@ -139,40 +161,48 @@ struct TX11Output::Impl {
   size_t max_bytes = 0;          // of image data in one request
   std::vector<uint32_t> rows;    // a rectangle's rows, packed; grows, never shrinks
   bool try_shared = true;
-  std::unique_ptr<SharedPixmap> shared;
+  std::unique_ptr<SharedPixmap> shared;  // the form's picture
+  std::unique_ptr<SharedPixmap> image;   // the image the window shows in place
 
   ~Impl() {
     shared.reset();
+    image.reset();
     if (gc) xcb_free_gc(c, gc);
   }
 
-  // The shared pixmap for a picture of this size, made again when the size
+  // A shared pixmap for a picture of this size, made again when the size
   // changes; nullptr once the server has turned one down.
-  SharedPixmap* Shared(int32_t width, int32_t height) {
-    if (shared && shared->Fits(width, height)) return shared.get();
-    shared.reset();
-    if (try_shared && width > 0 && height > 0) shared = SharedPixmap::Create(display, window, width, height);
-    try_shared = shared != nullptr;
-    return shared.get();
+  SharedPixmap* Shared(std::unique_ptr<SharedPixmap>& slot, int32_t width, int32_t height) {
+    if (slot && slot->Fits(width, height)) return slot.get();
+    slot.reset();
+    if (try_shared && width > 0 && height > 0) slot = SharedPixmap::Create(display, window, width, height);
+    try_shared = slot != nullptr;
+    return slot.get();
   }
 
-  void CopyShared(SharedPixmap& pixmap, const TBitmap& picture, int32_t left, int32_t top, int32_t width,
-                  int32_t height) {
-    if (!picture.Uses(pixmap.Row(0)))
-      for (int32_t y = top; y < top + height; ++y) std::copy_n(picture.Row(y) + left, width, pixmap.Row(y) + left);
-    xcb_copy_area(c, static_cast<xcb_drawable_t>(pixmap.Id()), window, gc, static_cast<int16_t>(left),
-                  static_cast<int16_t>(top), static_cast<int16_t>(left), static_cast<int16_t>(top),
-                  static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+  // Rectangle r of the window from the pixmap, whose pixel (0, 0) shows at (left, top).
+  void CopyArea(const SharedPixmap& pixmap, const TRect& r, int32_t left, int32_t top) {
+    xcb_copy_area(c, static_cast<xcb_drawable_t>(pixmap.Id()), window, gc, static_cast<int16_t>(r.Left - left),
+                  static_cast<int16_t>(r.Top - top), static_cast<int16_t>(r.Left), static_cast<int16_t>(r.Top),
+                  static_cast<uint16_t>(r.Right - r.Left), static_cast<uint16_t>(r.Bottom - r.Top));
   }
 
-  void PutBand(const TBitmap& picture, int32_t left, int32_t top, int32_t width, int32_t height) {
-    const size_t n = static_cast<size_t>(width) * height;
-    if (rows.size() < n) rows.resize(n);
-    for (int32_t y = 0; y < height; ++y)
-      std::copy_n(picture.Row(top + y) + left, width, rows.data() + static_cast<size_t>(y) * width);
-    xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(width),
-                  static_cast<uint16_t>(height), static_cast<int16_t>(left), static_cast<int16_t>(top), 0, 24,
-                  static_cast<uint32_t>(n * 4), reinterpret_cast<const uint8_t*>(rows.data()));
+  // Rectangle r of the window through the request stream, from the picture
+  // whose pixel (0, 0) shows at (left, top). A whole picture may not fit
+  // one request: it goes in bands of rows.
+  void PutImage(const TBitmap& picture, const TRect& r, int32_t left, int32_t top) {
+    const int32_t width = r.Right - r.Left;
+    const int32_t band = static_cast<int32_t>(std::max<size_t>(1, max_bytes / (size_t{4} * width)));
+    for (int32_t y = r.Top; y < r.Bottom; y += band) {
+      const int32_t height = std::min(band, r.Bottom - y);
+      const size_t n = static_cast<size_t>(width) * height;
+      if (rows.size() < n) rows.resize(n);
+      for (int32_t i = 0; i < height; ++i)
+        std::copy_n(picture.Row(y + i - top) + (r.Left - left), width, rows.data() + static_cast<size_t>(i) * width);
+      xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, gc, static_cast<uint16_t>(width),
+                    static_cast<uint16_t>(height), static_cast<int16_t>(r.Left), static_cast<int16_t>(y), 0, 24,
+                    static_cast<uint32_t>(n * 4), reinterpret_cast<const uint8_t*>(rows.data()));
+    }
   }
 };
 
@@ -204,36 +234,58 @@ std::unique_ptr<TX11Output> TX11Output::For(SDL_Window* window) {
 }
 
 uint32_t* TX11Output::Memory(int32_t width, int32_t height) {
-  SharedPixmap* shared = impl_->Shared(width, height);
+  SharedPixmap* shared = impl_->Shared(impl_->shared, width, height);
   return shared ? shared->Row(0) : nullptr;
+}
+
+TX11Output::Lent TX11Output::ImageMemory(int32_t width, int32_t height) {
+  SharedPixmap* image = impl_->Shared(impl_->image, width, height);
+  if (!image) return {};
+  return {image->Row(0), image->Keeper()};
 }
 
 void TX11Output::Put(const TBitmap& picture, const std::vector<TRect>& rects) {
   if (picture.Empty()) return;
-  SharedPixmap* shared = impl_->Shared(picture.Width(), picture.Height());
-  for (const TRect& r : rects) {
-    const int32_t left = std::max(r.Left, 0), top = std::max(r.Top, 0);
-    const int32_t right = std::min(r.Right, picture.Width()), bottom = std::min(r.Bottom, picture.Height());
-    if (left >= right || top >= bottom) continue;
-    const int32_t width = right - left;
-    if (shared) {
-      impl_->CopyShared(*shared, picture, left, top, width, bottom - top);
+  SharedPixmap* shared = impl_->Shared(impl_->shared, picture.Width(), picture.Height());
+  for (const TRect& cut : rects) {
+    const TRect r = Clip(cut, picture.Width(), picture.Height());
+    if (IsEmpty(r)) continue;
+    if (!shared) {
+      impl_->PutImage(picture, r, 0, 0);
       continue;
     }
-    // A whole picture may not fit one request: it goes in bands of rows.
-    const int32_t band = static_cast<int32_t>(std::max<size_t>(1, impl_->max_bytes / (size_t{4} * width)));
-    for (int32_t y = top; y < bottom; y += band) impl_->PutBand(picture, left, y, width, std::min(band, bottom - y));
+    if (!picture.Uses(shared->Row(0)))
+      for (int32_t y = r.Top; y < r.Bottom; ++y)
+        std::copy(picture.Row(y) + r.Left, picture.Row(y) + r.Right, shared->Row(y) + r.Left);
+    impl_->CopyArea(*shared, r, 0, 0);
   }
-  // Only a write: Xlib's own flush would also try a read every time.
-  xcb_flush(impl_->c);
 }
+
+void TX11Output::PutAt(const TBitmap& picture, int32_t left, int32_t top, const std::vector<TRect>& rects) {
+  const SharedPixmap* image = impl_->image.get();
+  if (image && !picture.Uses(image->Pixels())) image = nullptr;
+  for (const TRect& cut : rects) {
+    const TRect r = Intersect(cut, {left, top, left + picture.Width(), top + picture.Height()});
+    if (IsEmpty(r)) continue;
+    if (image)
+      impl_->CopyArea(*image, r, left, top);
+    else
+      impl_->PutImage(picture, r, left, top);
+  }
+}
+
+// Only a write: Xlib's own flush would also try a read every time.
+void TX11Output::Flush() { xcb_flush(impl_->c); }
 
 #else
 
 struct TX11Output::Impl {};
 std::unique_ptr<TX11Output> TX11Output::For(SDL_Window*) { return nullptr; }
 uint32_t* TX11Output::Memory(int32_t, int32_t) { return nullptr; }
+TX11Output::Lent TX11Output::ImageMemory(int32_t, int32_t) { return {}; }
 void TX11Output::Put(const TBitmap&, const std::vector<TRect>&) {}
+void TX11Output::PutAt(const TBitmap&, int32_t, int32_t, const std::vector<TRect>&) {}
+void TX11Output::Flush() {}
 
 #endif
 

@@ -63,6 +63,8 @@ void TForm1::BuildComponents() {
 
   cg.SetBounds(0, 0, 400, 300);
   cg.Picture.SetSize(400, 300);
+  // The scene changes every clock period: the window reads it where it is drawn.
+  InPlaceImage = &cg;
 
   fukurou.SetBounds(316, 24, 24, 55);
   LoadBuiltin(fukurou.Picture, assets::OwlBmp());

@@ -3,6 +3,7 @@
 // draws on.
 #include <chrono>
 #include <climits>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -292,9 +293,13 @@ TEST(Bitmap, LentMemoryHoldsThePictureUntilItsOwnIsTaken) {
   for (const Case& c : cases) {
     std::fill(memory.begin(), memory.end(), blue);
     TBitmap p;
-    p.UseMemory(memory.data(), 4, 3);
+    // What keeps the memory mapped (the window's shared pixmap may go first).
+    const auto keeper = std::make_shared<int>(0);
+    p.UseMemory(memory.data(), 4, 3, keeper);
+    EXPECT_EQ(keeper.use_count(), 2) << c.what << ": held while lent";
     c.take_own(p);
     EXPECT_FALSE(p.Lent()) << c.what;
+    EXPECT_EQ(keeper.use_count(), 1) << c.what << ": let go with the memory";
     EXPECT_EQ(p.Pixel(0, 0), plat::clBlack) << c.what;
     p.Fill({0, 0, 4, 3}, plat::clRed);
     EXPECT_EQ(memory[0], blue) << c.what << ": the lent memory is let go";

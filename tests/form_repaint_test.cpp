@@ -11,6 +11,8 @@
 
 #include "platform/application.h"
 #include "platform/dirty_rects.h"
+#include "platform/in_place.h"
+#include "platform/rects.h"
 #include "platform/verify.h"
 #include "tests/allocation_count.h"
 #include "tests/fixture.h"
@@ -65,6 +67,63 @@ INSTANTIATE_TEST_SUITE_P(
         DirtyCase{"sixteen stay", Columns(16), Columns(16)},
         DirtyCase{"the seventeenth joins its nearest", Columns(17), Plus(Columns(15), {300, 25, 330, 36})}));
 
+// ---- The split around an image shown in place ---------------------------------
+
+// The image shows at {0, 0, 400, 300}; a label crosses rows 128-157 and a
+// small picture sits at {316, 24, 340, 79}.
+struct SplitCase {
+  const char* what;
+  TRect changed;
+  std::vector<TRect> painted, in_place;
+  friend std::ostream& operator<<(std::ostream& o, const SplitCase& c) { return o << c.what; }
+};
+
+class InPlace : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(InPlace, TakesFromTheImageOnlyWhatNothingLiesOver) {
+  plat::InPlaceSplit split;
+  split.Reset({0, 0, 400, 300});
+  split.AddOver({0, 128, 401, 157});
+  split.AddOver({316, 24, 340, 79});
+  split.AddOver({0, 316, 398, 337});  // below the image: no part of it
+  std::vector<TRect> painted, in_place;
+  split.Split(GetParam().changed, painted, in_place);
+  EXPECT_EQ(painted, GetParam().painted);
+  EXPECT_EQ(in_place, GetParam().in_place);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InPlace,
+    ::testing::Values(
+        SplitCase{"clear of everything", {10, 10, 60, 60}, {}, {{10, 10, 60, 60}}},
+        SplitCase{"beside the small picture's columns", {200, 20, 300, 90}, {}, {{200, 20, 300, 90}}},
+        SplitCase{"across the small picture", {300, 20, 360, 90},
+                  {{300, 24, 360, 79}}, {{300, 20, 360, 24}, {300, 79, 360, 90}}},
+        SplitCase{"across the label", {50, 100, 150, 200},
+                  {{50, 128, 150, 157}}, {{50, 100, 150, 128}, {50, 157, 150, 200}}},
+        SplitCase{"the label's rows only", {0, 130, 400, 150}, {{0, 130, 400, 150}}, {}},
+        SplitCase{"both, the picture's end inside the label's rows", {300, 60, 350, 140},
+                  {{300, 60, 350, 79}, {300, 128, 350, 140}}, {{300, 79, 350, 128}}},
+        SplitCase{"out of the image on two sides", {380, 280, 420, 320},
+                  {{380, 300, 420, 320}, {400, 280, 420, 300}}, {{380, 280, 400, 300}}},
+        SplitCase{"all outside", {0, 310, 100, 320}, {{0, 310, 100, 320}}, {}},
+        SplitCase{"empty", {10, 10, 10, 20}, {}, {}}));
+
+TEST(InPlace, OverlappingControlsPaintOneBand) {
+  plat::InPlaceSplit split;
+  split.Reset({0, 0, 100, 100});
+  split.AddOver({0, 20, 50, 40});
+  split.AddOver({40, 30, 100, 60});
+  std::vector<TRect> painted, in_place;
+  split.Split({0, 0, 100, 100}, painted, in_place);
+  EXPECT_EQ(painted, (std::vector<TRect>{{0, 20, 100, 60}}));
+  EXPECT_EQ(in_place, (std::vector<TRect>{{0, 0, 100, 20}, {0, 60, 100, 100}}));
+  split.Reset({0, 0, 100, 100});
+  painted.clear(), in_place.clear();
+  split.Split({0, 0, 100, 100}, painted, in_place);
+  EXPECT_TRUE(painted.empty()) << "a reset forgets the controls";
+}
+
 // ---- The repaint of the game's form ------------------------------------------
 
 // The real TForm1 with the repaint check on. Present() does what the window
@@ -87,25 +146,40 @@ class Repaint : public GameFixture {
     plat::SetVerifyRepaint(was_on_);
   }
 
+  // With in_place_on_, as the X11 window does it: the scene's changes that
+  // nothing lies over are listed apart and taken from the scene's picture,
+  // and shown_ is what the window then shows.
   bool Present() {
-    before_ = client_;
-    const bool any = form->PaintChanged(client_, changed_);
-    EXPECT_EQ(any, !changed_.empty());
-    if (before_.Width() == client_.Width() && before_.Height() == client_.Height()) ExpectChangesListed();
+    before_ = in_place_on_ ? shown_ : client_;
+    const bool any = form->PaintChanged(client_, changed_, in_place_on_ ? &in_place_ : nullptr);
+    if (in_place_on_) UpdateShown();
+    EXPECT_EQ(any, !changed_.empty() || !in_place_.empty());
+    const plat::TBitmap& now = in_place_on_ ? shown_ : client_;
+    if (before_.Width() == now.Width() && before_.Height() == now.Height()) ExpectChangesListed(now);
     return any;
   }
 
-  void ExpectChangesListed() {
+  void UpdateShown() {
+    if (shown_.Width() != client_.Width() || shown_.Height() != client_.Height()) shown_ = client_;
+    for (const TRect& r : changed_) shown_.Canvas().CopyRect(r, client_.Canvas(), r);
+    const plat::TImage& image = form->cg;
+    for (const TRect& r : in_place_)
+      shown_.Canvas().CopyRect(r, form->cg.Canvas(),
+                               {r.Left - image.Left, r.Top - image.Top, r.Right - image.Left, r.Bottom - image.Top});
+  }
+
+  void ExpectChangesListed(const plat::TBitmap& now) {
     int unlisted = 0;
-    for (int32_t y = 0; y < client_.Height(); ++y)
-      for (int32_t x = 0; x < client_.Width(); ++x)
-        if (before_.Row(y)[x] != client_.Row(y)[x] && !Listed(x, y) && unlisted++ == 0)
+    for (int32_t y = 0; y < now.Height(); ++y)
+      for (int32_t x = 0; x < now.Width(); ++x)
+        if (before_.Row(y)[x] != now.Row(y)[x] && !Listed(x, y) && unlisted++ == 0)
           ADD_FAILURE() << "(" << x << ", " << y << ") changed but is in no listed rectangle";
   }
 
   bool Listed(int32_t x, int32_t y) const {
-    for (const TRect& r : changed_)
-      if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return true;
+    for (const std::vector<TRect>* list : {&changed_, &in_place_})
+      for (const TRect& r : *list)
+        if (x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom) return true;
     return false;
   }
 
@@ -148,8 +222,9 @@ class Repaint : public GameFixture {
     ASSERT_FALSE(form->Timer1.Enabled()) << "the game never ended";
   }
 
-  plat::TBitmap client_, before_;
-  std::vector<TRect> changed_;
+  bool in_place_on_ = false;
+  plat::TBitmap client_, before_, shown_;
+  std::vector<TRect> changed_, in_place_;
 
  private:
   bool was_on_ = false;
@@ -180,9 +255,22 @@ TEST_P(RepaintedGame, EveryRepaintMatchesAFullOne) {
   EXPECT_FALSE(HasFailure());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Games, RepaintedGame,
-    ::testing::Values(
+// The same games with the scene shown in place, as on X11.
+class RepaintedGameInPlace : public RepaintedGame {
+ protected:
+  void SetUp() override {
+    in_place_on_ = true;
+    RepaintedGame::SetUp();
+  }
+};
+
+TEST_P(RepaintedGameInPlace, EveryRepaintMatchesAFullOne) {
+  GetParam().play(*this);
+  EXPECT_FALSE(HasFailure());
+}
+
+std::vector<GameCase> Games() {
+  return {
         GameCase{"the title", [](RepaintedGame& g) { g.Periods(300); }},
         GameCase{"right and wrong answers",
                  [](RepaintedGame& g) {
@@ -218,7 +306,11 @@ INSTANTIATE_TEST_SUITE_P(
                    g.Click(g.Form().about_b);
                    g.Click(g.Form().about_b);
                    g.Periods(2);
-                 }}));
+                 }}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, RepaintedGame, ::testing::ValuesIn(Games()));
+INSTANTIATE_TEST_SUITE_P(Games, RepaintedGameInPlace, ::testing::ValuesIn(Games()));
 
 TEST_F(Repaint, NothingChangedListsNothing) {
   EXPECT_FALSE(Present());
@@ -248,6 +340,61 @@ TEST_F(Repaint, ASceneTickListsOnlyRectanglesInTheScene) {
   }
 }
 
+bool Overlap(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+TRect Bounds(const plat::TControl& c) { return {c.Left, c.Top, c.Left + c.Width, c.Top + c.Height}; }
+
+// At the title the question's label and the owl lie over the scene: a scene
+// tick paints into the form's picture only the rows they cross; the rest
+// of what changed is left to the window to take from the scene's picture.
+TEST_F(Repaint, ASceneTickGoesInPlaceWhereNothingLiesOverIt) {
+  in_place_on_ = true;
+  form->fukurou.Visible = true;
+  Present();
+  const TRect scene = plat::Intersect(Bounds(form->cg), {0, 0, form->ClientWidth, form->ClientHeight});
+  int ticks_in_place = 0;
+  for (int i = 0; i < 64; ++i) {
+    plat::Application().Dispatch([this] { form->Timer1Timer(); });
+    const plat::TBitmap client_before = client_;
+    Present();
+    ticks_in_place += !in_place_.empty();
+    for (const TRect& r : in_place_) {
+      EXPECT_EQ(plat::Intersect(r, scene), r) << "outside the scene";
+      EXPECT_FALSE(Overlap(r, Bounds(form->main_l))) << "under the question";
+      EXPECT_FALSE(Overlap(r, Bounds(form->fukurou))) << "under the owl";
+      for (int32_t y = r.Top; y < r.Bottom; ++y)
+        for (int32_t x = r.Left; x < r.Right; ++x)
+          if (client_.Row(y)[x] != client_before.Row(y)[x])
+            FAIL() << "(" << x << ", " << y << ") was copied into the form's picture";
+    }
+    for (const TRect& r : changed_)
+      EXPECT_TRUE(Overlap(r, Bounds(form->main_l)) || Overlap(r, Bounds(form->fukurou)))
+          << "painted where only the scene shows: " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+  }
+  EXPECT_GT(ticks_in_place, 32);
+}
+
+// A hidden scene, or a whole repaint, takes nothing from the scene's picture.
+TEST_F(Repaint, NothingGoesInPlaceFromAHiddenSceneOrInAWholeRepaint) {
+  in_place_on_ = true;
+  form->Invalidate();
+  ASSERT_TRUE(Present());
+  EXPECT_EQ(changed_, (std::vector<TRect>{{0, 0, form->ClientWidth, form->ClientHeight}}));
+  EXPECT_TRUE(in_place_.empty());
+  form->cg.Visible = false;
+  for (int i = 0; i < 20; ++i) {
+    plat::Application().Dispatch([this] { form->Timer1Timer(); });
+    Present();
+    EXPECT_TRUE(in_place_.empty()) << "tick " << i;
+  }
+  form->cg.Visible = true;
+  plat::Application().Dispatch([this] { form->Timer1Timer(); });
+  ASSERT_TRUE(Present());
+  EXPECT_FALSE(changed_.empty()) << "the scene shown again is painted over the form's colour";
+}
+
 TEST_F(Repaint, InvalidateListsTheWholeClientArea) {
   form->Invalidate();
   ASSERT_TRUE(Present());
@@ -256,19 +403,24 @@ TEST_F(Repaint, InvalidateListsTheWholeClientArea) {
 
 TEST_F(Repaint, TheCheckStopsOnAWriteLeftOutOfThePicturesLog) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
-      {
-        form->cg.Picture.Row(150)[200] ^= 0xFFFFFF;  // through Row(), not logged
-        Present();
-      },
-      "form repaint differs from a full one at \\(200, 150\\)");
+  for (const bool in_place : {false, true}) {
+    in_place_on_ = in_place;
+    Present();
+    EXPECT_DEATH(
+        {
+          form->cg.Picture.Row(150)[200] ^= 0xFFFFFF;  // through Row(), not logged
+          Present();
+        },
+        "form repaint differs from a full one at \\(200, 150\\)")
+        << (in_place ? "in place" : "copied");
+  }
 }
 
 // ---- Allocations -------------------------------------------------------------
 
 struct SteadyCase {
   const char* what;
-  bool playing;
+  bool playing, in_place;
   friend std::ostream& operator<<(std::ostream& o, const SteadyCase& c) { return o << c.what; }
 };
 
@@ -283,6 +435,7 @@ class SteadyRepaint : public Repaint, public ::testing::WithParamInterface<Stead
 // A new text is rendered once and cached, so only the periods whose
 // captions stay as they were are counted.
 TEST_P(SteadyRepaint, AllocatesNothingWhileOnlyTheSceneMoves) {
+  in_place_on_ = GetParam().in_place;
   if (GetParam().playing) Press(plat::vk::Return);
   Periods(200);
   // As the game runs: the check's full repaint is no part of it.
@@ -294,7 +447,7 @@ TEST_P(SteadyRepaint, AllocatesNothingWhileOnlyTheSceneMoves) {
     Advance(16);
     const bool same_text = Captions() == captions;
     alloc_count::Start();
-    form->PaintChanged(client_, changed_);
+    form->PaintChanged(client_, changed_, in_place_on_ ? &in_place_ : nullptr);
     const long n = alloc_count::Stop();
     if (same_text) ++counted, allocations += n;
   }
@@ -303,6 +456,8 @@ TEST_P(SteadyRepaint, AllocatesNothingWhileOnlyTheSceneMoves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SteadyRepaint,
-                         ::testing::Values(SteadyCase{"at the title", false}, SteadyCase{"in play", true}));
+                         ::testing::Values(SteadyCase{"at the title", false, false},
+                                           SteadyCase{"in play", true, false},
+                                           SteadyCase{"in play, the scene in place", true, true}));
 
 }  // namespace
