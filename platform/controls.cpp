@@ -1,6 +1,8 @@
 #include "platform/controls.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "platform/form.h"
 #include "platform/rects.h"
@@ -110,8 +112,7 @@ void TLabel::FitCaption() {
 }
 
 // The caption inside rect, aligned as set, drawn only within clip.
-void TLabel::PaintText(TBitmap& target, const TRect& rect, const TRect& clip) {
-  if (Caption.empty()) return;
+const std::string& TLabel::PlaceText(const TRect& rect, TRect& box) {
   // No character is narrower than a pixel, so a label shows at most as many
   // as it is wide: a longer caption is laid out only in the part that shows.
   const size_t can_show = static_cast<size_t>(std::max(Width, 0)) + 1;
@@ -120,13 +121,32 @@ void TLabel::PaintText(TBitmap& target, const TRect& rect, const TRect& clip) {
   // Copied only when cut, into a buffer that is kept: repainting allocates nothing.
   if (part.size() != Caption.size()) cut_caption_.assign(part);
   const std::string& shown = part.size() == Caption.size() ? Caption : cut_caption_;
-  FontStyle style = Font.Style();
-  int32_t tw = DrawnTextWidthPx(shown, style), th = TextHeightPx(shown, style);
-  int32_t x = Alignment == TAlignment::Center ? rect.Left + (Width - tw) / 2 : rect.Left;
-  int32_t y = Layout == TTextLayout::Top      ? rect.Top
-              : Layout == TTextLayout::Bottom ? rect.Bottom - th
-                                              : rect.Top + (Height - th) / 2;
-  DrawTextPx(target, clip, x, y, shown, style, Font.Color, false, 0);
+  const FontStyle style = Font.Style();
+  const int32_t tw = DrawnTextWidthPx(shown, style), th = TextHeightPx(shown, style);
+  const int32_t x = Alignment == TAlignment::Center ? rect.Left + (Width - tw) / 2 : rect.Left;
+  const int32_t y = Layout == TTextLayout::Top      ? rect.Top
+                    : Layout == TTextLayout::Bottom ? rect.Bottom - th
+                                                    : rect.Top + (Height - th) / 2;
+  box = {x, y, static_cast<int32_t>(std::min<int64_t>(int64_t{x} + tw, INT32_MAX)),
+         static_cast<int32_t>(std::min<int64_t>(int64_t{y} + th, INT32_MAX))};
+  return shown;
+}
+
+void TLabel::PaintText(TBitmap& target, const TRect& rect, const TRect& clip) {
+  if (Caption.empty()) return;
+  TRect box;
+  const std::string& shown = PlaceText(rect, box);
+  DrawTextPx(target, clip, box.Left, box.Top, shown, Font.Style(), Font.Color, false, 0);
+}
+
+TRect TLabel::PaintsIn() {
+  const TRect r = ClientRect();
+  // An autosized label takes its size when it paints.
+  if (!Transparent || AutoSize) return r;
+  if (Caption.empty()) return {};
+  TRect box;
+  PlaceText(r, box);
+  return Intersect(box, r);
 }
 
 void TLabel::Paint(TBitmap& client, const TRect& clip) {

@@ -54,6 +54,8 @@ class TControl {
   // Whether painting covers every pixel of the control's rectangle.
   virtual bool Opaque() const { return false; }
   virtual void Paint(TBitmap& client, const TRect& clip) = 0;
+  // The client rectangle Paint may write to: the control's own, or less.
+  virtual TRect PaintsIn() { return ClientRect(); }
 
   // Input, delivered by the form. OnMouseDown fires for any mouse button.
   std::function<void()> OnMouseDown;
@@ -127,6 +129,8 @@ class TLabel : public TControl {
   TTextLayout Layout = TTextLayout::Top;
   bool Opaque() const override { return !Transparent; }
   void Paint(TBitmap& client, const TRect& clip) override;
+  // A transparent label writes only its text's box.
+  TRect PaintsIn() override;
   // Fits the size to the caption first when AutoSize is on.
   void CollectChanges(DirtyRects& dirty) override;
 
@@ -150,6 +154,8 @@ class TLabel : public TControl {
   // caption's storage is large enough); true when anything differed.
   bool TakeLook(Look& look) const;
   void FitCaption();
+  // The part of the caption that shows when laid out in rect, and its box.
+  const std::string& PlaceText(const TRect& rect, TRect& box);
   void PaintText(TBitmap& target, const TRect& rect, const TRect& clip);
   std::string cut_caption_;  // the part of a caption too long to lay out whole
   Look cached_look_, painted_look_;

@@ -178,12 +178,12 @@ bool TForm::StartInPlace() {
   in_place_split_.Reset(Intersect(Intersect(bounds, picture), {0, 0, ClientWidth, ClientHeight}));
   bool over = false;
   for (int pass = 0; pass < 2; ++pass)
-    for (const TControl* c : Children()) {
+    for (TControl* c : Children()) {
       if (c->IsWindowed() != (pass == 1)) continue;
       if (c == image)
         over = true;
       else if (over && c->Visible)
-        in_place_split_.AddOver({c->Left, c->Top, c->Left + c->Width, c->Top + c->Height});
+        in_place_split_.AddOver(c->PaintsIn());
     }
   return true;
 }

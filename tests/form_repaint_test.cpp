@@ -346,7 +346,7 @@ bool Overlap(const TRect& a, const TRect& b) {
 
 TRect Bounds(const plat::TControl& c) { return {c.Left, c.Top, c.Left + c.Width, c.Top + c.Height}; }
 
-// At the title the question's label and the owl lie over the scene: a scene
+// At the title the question's text and the owl lie over the scene: a scene
 // tick paints into the form's picture only the rows they cross; the rest
 // of what changed is left to the window to take from the scene's picture.
 TEST_F(Repaint, ASceneTickGoesInPlaceWhereNothingLiesOverIt) {
@@ -362,7 +362,7 @@ TEST_F(Repaint, ASceneTickGoesInPlaceWhereNothingLiesOverIt) {
     ticks_in_place += !in_place_.empty();
     for (const TRect& r : in_place_) {
       EXPECT_EQ(plat::Intersect(r, scene), r) << "outside the scene";
-      EXPECT_FALSE(Overlap(r, Bounds(form->main_l))) << "under the question";
+      EXPECT_FALSE(Overlap(r, form->main_l.PaintsIn())) << "under the question";
       EXPECT_FALSE(Overlap(r, Bounds(form->fukurou))) << "under the owl";
       for (int32_t y = r.Top; y < r.Bottom; ++y)
         for (int32_t x = r.Left; x < r.Right; ++x)
@@ -370,7 +370,7 @@ TEST_F(Repaint, ASceneTickGoesInPlaceWhereNothingLiesOverIt) {
             FAIL() << "(" << x << ", " << y << ") was copied into the form's picture";
     }
     for (const TRect& r : changed_)
-      EXPECT_TRUE(Overlap(r, Bounds(form->main_l)) || Overlap(r, Bounds(form->fukurou)))
+      EXPECT_TRUE(Overlap(r, form->main_l.PaintsIn()) || Overlap(r, Bounds(form->fukurou)))
           << "painted where only the scene shows: " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
   }
   EXPECT_GT(ticks_in_place, 32);

@@ -277,6 +277,64 @@ TEST(LabelCaption, AMegabyteCaptionPaintsLikeAShortOne) {
   }
 }
 
+// A label over the scene says where it writes, so that the window can take
+// the rest from the scene: a transparent one only in its text's box.
+TEST(LabelCaption, PaintsOnlyWhereItSaysItDoes) {
+  struct Row {
+    const char* what;
+    bool transparent;
+    plat::TAlignment alignment;
+    plat::TTextLayout layout;
+    std::string caption;
+  };
+  const std::string question = "12+15=27";
+  const Row rows[] = {
+      {"the question, centred", true, plat::TAlignment::Center, plat::TTextLayout::Top, question},
+      {"left, at the bottom", true, plat::TAlignment::Left, plat::TTextLayout::Bottom, question},
+      {"centred in height", true, plat::TAlignment::Left, plat::TTextLayout::Center, plat::Cp932("ソ表")},
+      {"wider than the label", true, plat::TAlignment::Center, plat::TTextLayout::Top, std::string(200, 'W')},
+      {"no caption", true, plat::TAlignment::Center, plat::TTextLayout::Top, ""},
+      {"opaque", false, plat::TAlignment::Center, plat::TTextLayout::Top, question},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    plat::TForm form;
+    form.ClientWidth = 420, form.ClientHeight = 60;
+    form.Color = plat::clGray;
+    plat::TLabel label{&form, "label"};
+    label.SetBounds(10, 12, 401, 35);
+    label.Font = {27, plat::clAqua, false, false};
+    label.Color = plat::clNavy;
+    label.Transparent = r.transparent;
+    label.Alignment = r.alignment;
+    label.Layout = r.layout;
+    label.Caption = r.caption;
+    TBitmap client;
+    form.PaintClient(client);
+    const plat::TRect says = label.PaintsIn(), wrote = Changed(client, plat::clGray);
+    if (r.caption.empty()) {
+      EXPECT_EQ(wrote.Right, INT32_MIN) << "nothing written";
+      EXPECT_TRUE(says.Right <= says.Left || says.Bottom <= says.Top);
+      continue;
+    }
+    ASSERT_NE(wrote.Right, INT32_MIN) << "the caption shows";
+    EXPECT_GE(wrote.Left, says.Left);
+    EXPECT_GE(wrote.Top, says.Top);
+    EXPECT_LE(wrote.Right, says.Right);
+    EXPECT_LE(wrote.Bottom, says.Bottom);
+    const plat::TRect bounds{10, 12, 411, 47};
+    if (!r.transparent) {
+      EXPECT_EQ(says, bounds);
+    } else if (r.caption.size() > 100) {
+      EXPECT_EQ(says.Left, bounds.Left) << "cut to the label";
+      EXPECT_EQ(says.Right, bounds.Right);
+    } else {
+      EXPECT_LT(says.Right - says.Left, 401 / 2) << "no wider than its text";
+    }
+    if (r.transparent) EXPECT_LT(says.Bottom - says.Top, 35) << "no taller than its text";
+  }
+}
+
 // Whole characters only: a double-byte character is never split, and a lead
 // byte left alone at the end counts as one character.
 TEST(Cp932Cut, KeepsWholeCharactersAtTheHeadAndInTheMiddle) {
