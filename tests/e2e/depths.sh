@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The window shows the game each way it can reach the screen: at 24 bits
-# through a pixmap shared with the X server; at 24 bits without one, turned
+# through pixmaps shared with the X server (the form's and the scene's own,
+# which goes to the window where no control lies over it); at 24 bits
+# without them, turned
 # off or on a server without MIT-SHM (as on a remote display: the rectangles
 # go through the socket); and at 16 bits through SDL's window surface. Every
 # present is checked against a full repaint (HOLLOWMERE_VERIFY_REPAINT); the
@@ -49,7 +51,7 @@ for c in "${cases[@]}"; do
   check_screen "$what" "at the title"
   segments=$(ipcs -mp 2>/dev/null | awk -v p="$E2E_GAME" '$3 == p' | wc -l)
   case $shared in
-    yes) [ "$segments" -ge 1 ] || fail "$what: no shared pixmap" ;;
+    yes) [ "$segments" -ge 2 ] || fail "$what: $segments shared pixmaps, not the form's and the scene's" ;;
     no) [ "$segments" = 0 ] || fail "$what: a shared pixmap" ;;
   esac
   xdotool windowunmap --sync "$E2E_WINDOW"
