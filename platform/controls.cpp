@@ -144,9 +144,13 @@ TRect TLabel::PaintsIn() {
   // An autosized label takes its size when it paints.
   if (!Transparent || AutoSize) return r;
   if (Caption.empty()) return {};
-  TRect box;
-  PlaceText(r, box);
-  return Intersect(box, r);
+  // Asked after every clock period: laid out again only when the look changed.
+  if (TakeLook(placed_look_)) {
+    PlaceText({0, 0, Width, Height}, placed_box_);
+    placed_box_ = Intersect(placed_box_, {0, 0, Width, Height});
+  }
+  return {r.Left + placed_box_.Left, r.Top + placed_box_.Top, r.Left + placed_box_.Right,
+          r.Top + placed_box_.Bottom};
 }
 
 void TLabel::Paint(TBitmap& client, const TRect& clip) {

@@ -158,7 +158,8 @@ class TLabel : public TControl {
   const std::string& PlaceText(const TRect& rect, TRect& box);
   void PaintText(TBitmap& target, const TRect& rect, const TRect& clip);
   std::string cut_caption_;  // the part of a caption too long to lay out whole
-  Look cached_look_, painted_look_;
+  Look cached_look_, painted_look_, placed_look_;
+  TRect placed_box_;  // the text's box at placed_look_, in the label's own coordinates
   TBitmap cached_;
 };
 

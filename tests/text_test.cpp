@@ -331,7 +331,9 @@ TEST(LabelCaption, PaintsOnlyWhereItSaysItDoes) {
     } else {
       EXPECT_LT(says.Right - says.Left, 401 / 2) << "no wider than its text";
     }
-    if (r.transparent) EXPECT_LT(says.Bottom - says.Top, 35) << "no taller than its text";
+    if (r.transparent) {
+      EXPECT_LT(says.Bottom - says.Top, 35) << "no taller than its text";
+    }
   }
 }
 
