@@ -207,14 +207,18 @@ void TForm::CheckShowsFull(const TBitmap& client, const std::vector<TRect>& chan
         std::copy(client.Row(y) + r.Left, client.Row(y) + r.Right, verify_shown_.Row(y) + r.Left);
   }
   verify_shown_valid_ = true;
-  for (const TRect& r : *in_place) {
-    const TBitmap& picture = InPlaceImage->Picture;
-    for (int32_t y = r.Top; y < r.Bottom; ++y) {
-      const uint32_t* from = picture.Row(y - InPlaceImage->Top) - InPlaceImage->Left;
-      std::copy(from + r.Left, from + r.Right, verify_shown_.Row(y) + r.Left);
-    }
-  }
+  CopyInPlace(*in_place, verify_shown_);
   CheckSameAsFull("form", verify_shown_, verify_full_);
+}
+
+void TForm::CopyInPlace(const std::vector<TRect>& in_place, TBitmap& shown) const {
+  if (in_place.empty()) return;
+  const TImage& image = *InPlaceImage;
+  for (const TRect& r : in_place)
+    for (int32_t y = r.Top; y < r.Bottom; ++y) {
+      const uint32_t* from = image.Picture.Row(y - image.Top) - image.Left;
+      std::copy(from + r.Left, from + r.Right, shown.Row(y) + r.Left);
+    }
 }
 
 TBitmap TForm::Snapshot() {

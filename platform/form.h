@@ -76,6 +76,9 @@ class TForm : public TWinControl {
   // (the scene, which changes every clock period): its own child, not
   // windowed, shown 1:1 at its place.
   TImage* InPlaceImage = nullptr;
+  // Writes into shown what the window shows at in_place rectangles (as
+  // PaintChanged listed them): the in-place image's pixels.
+  void CopyInPlace(const std::vector<TRect>& in_place, TBitmap& shown) const;
   void Invalidate() { invalid_ = true; }
   // A copy of the client area as it shows now.
   TBitmap Snapshot();

@@ -127,12 +127,7 @@ void TWindowPresenter::CheckSentShowsFull(TForm& form) {
   if (shown_.Width() != picture_.Width() || shown_.Height() != picture_.Height())
     shown_.SetSize(picture_.Width(), picture_.Height());
   for (const TRect& r : changed_) shown_.Canvas().CopyRect(r, picture_.Canvas(), r);
-  if (!in_place_.empty()) {
-    TImage& image = *form.InPlaceImage;
-    for (const TRect& r : in_place_)
-      shown_.Canvas().CopyRect(r, image.Picture.Canvas(),
-                               {r.Left - image.Left, r.Top - image.Top, r.Right - image.Left, r.Bottom - image.Top});
-  }
+  form.CopyInPlace(in_place_, shown_);
   form.PaintClient(full_);
   CheckSameAsFull("window present", shown_, full_);
 }

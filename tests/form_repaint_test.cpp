@@ -162,10 +162,7 @@ class Repaint : public GameFixture {
   void UpdateShown() {
     if (shown_.Width() != client_.Width() || shown_.Height() != client_.Height()) shown_ = client_;
     for (const TRect& r : changed_) shown_.Canvas().CopyRect(r, client_.Canvas(), r);
-    const plat::TImage& image = form->cg;
-    for (const TRect& r : in_place_)
-      shown_.Canvas().CopyRect(r, form->cg.Canvas(),
-                               {r.Left - image.Left, r.Top - image.Top, r.Right - image.Left, r.Bottom - image.Top});
+    form->CopyInPlace(in_place_, shown_);
   }
 
   void ExpectChangesListed(const plat::TBitmap& now) {
