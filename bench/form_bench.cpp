@@ -1,14 +1,18 @@
 // The form's repaint after a clock period: only what changed (the scene
 // after a scene tick, nothing after a status tick that rewrote the same
-// texts), against a full repaint of the client area.
+// texts, a digit under a new question), against a full repaint of the
+// client area.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "bench/headless_form.h"
 #include "platform/form.h"
 
 namespace {
+
+std::vector<int16_t> sink_(2 * 44100);
 
 enum class Period { SceneTick, StatusTick };
 
@@ -32,6 +36,31 @@ void BM_FormRepaintAfterSceneTick(benchmark::State& state) { Repaint(state, Peri
 void BM_FormRepaintAfterStatusTick(benchmark::State& state) { Repaint(state, Period::StatusTick); }
 BENCHMARK(BM_FormRepaintAfterSceneTick);
 BENCHMARK(BM_FormRepaintAfterStatusTick);
+
+// A digit typed under a question not seen before: its caption is laid out
+// and drawn for the first time, as for every key in play.
+void BM_FormRepaintAfterNewCaption(benchmark::State& state) {
+  auto form = MakeHeadlessForm();
+  plat::TBitmap client;
+  std::vector<plat::TRect> changed;
+  form->FormKeyDown(13);  // the game starts
+  form->PaintChanged(client, changed);
+  int32_t n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // More distinct questions than any text cache keeps.
+    form->question = std::to_string(10 + n % 90) + "+" + std::to_string(10 + n / 90 % 90) + "=";
+    form->answer.clear();
+    ++n;
+    state.ResumeTiming();
+    form->FormKeyDown(97);  // numpad 1
+    form->PaintChanged(client, changed);
+    state.PauseTiming();
+    while (!form->WaveMix1.QueuedPaths(0).empty()) form->WaveMix1.Pull(sink_.data(), 44100);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FormRepaintAfterNewCaption);
 
 void BM_FormFullRepaint(benchmark::State& state) {
   auto form = MakeHeadlessForm();

@@ -177,12 +177,18 @@ void MeasureRendered(TTF_Font* font, const std::string& utf8, int32_t& w, int32_
 }
 
 // Rendered white on black, the palette entry's red channel is the coverage.
+// The text is laid out once: the drawing is as wide as TTF_SizeUTF8 says,
+// and only a text that cannot be drawn is measured on its own.
 Mask Render(TTF_Font* font, const std::string& utf8) {
   Mask m;
-  MeasureRendered(font, utf8, m.w, m.h);
-  m.alpha.assign(static_cast<size_t>(m.w) * m.h, 0);
-  if (m.w == 0 || m.h == 0) return m;
   SDL_Surface* s = TTF_RenderUTF8_Shaded(font, utf8.c_str(), {255, 255, 255, 255}, {0, 0, 0, 255});
+  if (s) {
+    m.w = s->w;
+    m.h = std::max(TTF_FontHeight(font), 0);
+  } else {
+    MeasureRendered(font, utf8, m.w, m.h);
+  }
+  m.alpha.assign(static_cast<size_t>(m.w) * m.h, 0);
   if (!s) return m;
   const SDL_Palette* pal = s->format->palette;
   if (s->format->BytesPerPixel == 1 && pal) {

@@ -14,16 +14,49 @@
 namespace plat {
 namespace {
 
+// One converter per direction and thread, opened on first use and kept:
+// every new caption is converted once to be drawn, and opening a converter
+// looks up its modules and allocates each time.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    // Without the converter no text can be shown or typed: the program
+    // cannot run at all. This happens first while static texts are converted.
+    if (cd_ == kNone)
+      FailToRun(std::string("cannot open the code page 932 converter (iconv ") + from + " to " + to +
+                "): " + std::strerror(errno));
+  }
+  ~Converter() {
+    if (cd_ != kNone) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  // In its initial state, whatever the last conversion stopped on.
+  iconv_t Fresh() {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    return cd_;
+  }
+
+ private:
+  static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
+  iconv_t cd_;
+};
+
+enum class Direction { kToUtf8, kToCp932 };
+
+iconv_t ConverterFor(Direction direction) {
+  if (direction == Direction::kToUtf8) {
+    thread_local Converter to_utf8("UTF-8", "CP932");
+    return to_utf8.Fresh();
+  }
+  thread_local Converter to_cp932("CP932", "UTF-8");
+  return to_cp932.Fresh();
+}
+
 // Converts with iconv; on an unconvertible input either stops (strict) or
 // writes U+FFFD and skips one byte (lenient, only for CP932 -> UTF-8).
-std::optional<std::string> Convert(const char* to, const char* from, std::string_view in,
-                                   bool lenient) {
-  iconv_t cd = iconv_open(to, from);
-  // Without the converter no text can be shown or typed: the program cannot
-  // run at all. This happens first while static texts are converted.
-  if (cd == reinterpret_cast<iconv_t>(-1))
-    FailToRun(std::string("cannot open the code page 932 converter (iconv ") + from + " to " + to +
-              "): " + std::strerror(errno));
+std::optional<std::string> Convert(Direction direction, std::string_view in, bool lenient) {
+  iconv_t cd = ConverterFor(direction);
   std::string out;
   char buf[256];
   char* src = const_cast<char*>(in.data());
@@ -48,14 +81,13 @@ std::optional<std::string> Convert(const char* to, const char* from, std::string
     --src_left;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  iconv_close(cd);
   return result;
 }
 
 }  // namespace
 
 std::optional<std::string> TryCp932(std::string_view utf8) {
-  return Convert("CP932", "UTF-8", utf8, false);
+  return Convert(Direction::kToCp932, utf8, false);
 }
 
 std::string Cp932(std::string_view utf8) {
@@ -64,7 +96,7 @@ std::string Cp932(std::string_view utf8) {
   return *s;
 }
 
-std::string Utf8(std::string_view cp932) { return *Convert("UTF-8", "CP932", cp932, true); }
+std::string Utf8(std::string_view cp932) { return *Convert(Direction::kToUtf8, cp932, true); }
 
 void HoldKeyTextConverter() {
   // Never closed; should it fail to open, keys cost what they did.

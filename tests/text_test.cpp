@@ -82,6 +82,34 @@ TEST(TextWidth, ScalesLinearlyAndSaturates) {
   EXPECT_LT(Height(500000000), 1000000000);
 }
 
+// A text is measured before it is ever drawn (a label placing its
+// caption, the banner's plan) and after, from its drawing: the two agree.
+TEST(TextWidth, MeasuredAndDrawnAgree) {
+  struct Case {
+    const char* utf8;
+    int32_t points;
+    bool bold, italic;
+  };
+  const Case cases[] = {
+      {"17+38=4", 20, false, false},
+      {" spaced out ", 20, false, false},
+      {"i", 8, false, false},
+      {"LV:7 \u723a\u7834\u307e\u3067\u5f8c\u301031\u3011\u79d2", 11, false, false},
+      {"(HI SCORE:Wq\u3055\u3093,1234\u70b9)", 14, true, true},
+      {"fffj italic overhang", 30, false, true},
+      {"GREAT 4321", 150, true, false},
+  };
+  for (const Case& c : cases) {
+    const std::string text = plat::Cp932(c.utf8);
+    const plat::FontStyle style{c.points, 96, c.bold, c.italic};
+    const int32_t measured = plat::TextWidthPx(text, style);
+    EXPECT_GT(measured, 0) << c.utf8;
+    EXPECT_EQ(plat::DrawnTextWidthPx(text, style), measured) << c.utf8;
+    EXPECT_EQ(plat::TextWidthPx(text, style), measured) << c.utf8 << ", once drawn";
+  }
+  EXPECT_EQ(plat::DrawnTextWidthPx("", plat::FontStyle{20, 96, false, false}), 0);
+}
+
 class TextOut : public ::testing::Test {
  protected:
   TBitmap scene{400, 300, plat::clGray};
