@@ -12,8 +12,6 @@
 
 namespace {
 
-std::vector<int16_t> sink_(2 * 44100);
-
 enum class Period { SceneTick, StatusTick };
 
 void Repaint(benchmark::State& state, Period period) {
@@ -56,7 +54,7 @@ void BM_FormRepaintAfterNewCaption(benchmark::State& state) {
     form->FormKeyDown(97);  // numpad 1
     form->PaintChanged(client, changed);
     state.PauseTiming();
-    while (!form->WaveMix1.QueuedPaths(0).empty()) form->WaveMix1.Pull(sink_.data(), 44100);
+    DrainSound(*form);
     state.ResumeTiming();
   }
 }

@@ -24,11 +24,6 @@ std::unique_ptr<TForm1> MakePlayingForm() {
   return form;
 }
 
-void DrainSound(TForm1& form) {
-  static std::vector<int16_t> sink(2 * 44100);
-  while (!form.WaveMix1.QueuedPaths(0).empty()) form.WaveMix1.Pull(sink.data(), 44100);
-}
-
 void BM_StatusTick(benchmark::State& state) {
   auto form = MakePlayingForm();
   for (auto _ : state) form->Timer3Timer();
