@@ -3,12 +3,42 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xlib.h>
 #endif
 
 namespace plat {
+
+TFdWait::~TFdWait() { Watch(-1); }
+
+void TFdWait::Watch(int fd) {
+  if (epoll_ >= 0) close(epoll_);
+  epoll_ = -1;
+  fd_ = fd;
+  if (fd < 0) return;
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  epoll_event ev{};
+  ev.events = EPOLLIN;
+  if (epoll_ >= 0 && epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+    close(epoll_);
+    epoll_ = -1;
+  }
+}
+
+int TFdWait::Wait(int timeout_ms) {
+  int n;
+  if (epoll_ >= 0) {
+    epoll_event ev{};
+    n = epoll_wait(epoll_, &ev, 1, timeout_ms);
+  } else {
+    pollfd p{fd_, POLLIN, 0};
+    n = poll(&p, 1, timeout_ms);  // a negative fd only sleeps
+  }
+  return n < 0 ? -1 : (n > 0 ? 1 : 0);
+}
 
 void TEventWait::Use(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -17,7 +47,7 @@ void TEventWait::Use(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
   display_ = info.info.x11.display;
-  fd_ = ConnectionNumber(info.info.x11.display);
+  connection_.Watch(ConnectionNumber(info.info.x11.display));
 #else
   (void)window;
 #endif
@@ -35,12 +65,8 @@ bool TEventWait::Wait(int timeout_ms) {
     // No flush here: Xlib's flush also tries a read, every period. Presents
     // flush what they send, and the pump below flushes SDL's own requests.
     bool readable = SdlHasEvents() || XEventsQueued(display, QueuedAlready) > 0;
-    if (!readable) {
-      pollfd p{fd_, POLLIN, 0};
-      const int n = poll(&p, 1, timeout_ms);
-      // A signal (n < 0, EINTR) ends the wait like input: the caller looks.
-      readable = n != 0;
-    }
+    // A signal ends the wait like input: the caller looks.
+    if (!readable) readable = connection_.Wait(timeout_ms) != 0;
     const uint64_t now_us = SDL_GetTicks64() * 1000;
     const bool due = now_us - last_pump_us_ >= kPumpEveryUs;
     if (readable || due || SDL_IsTextInputActive()) {
