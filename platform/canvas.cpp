@@ -165,7 +165,25 @@ void TCanvas::TextOut(int32_t x, int32_t y, const std::string& cp932, const TRec
   DrawTextPx(owner_, clip, x, y, cp932, Style(), Font.Color, true, Brush.Color);
 }
 
-int32_t TCanvas::TextWidth(const std::string& cp932) { return TextWidthPx(cp932, Style()); }
-int32_t TCanvas::TextHeight(const std::string& cp932) { return TextHeightPx(cp932, Style()); }
+int32_t TCanvas::TextWidth(const std::string& cp932) {
+  const FontStyle style = Style();
+  if (!width_.valid || width_.style != style || width_.text != cp932) {
+    width_.px = TextWidthPx(cp932, style);
+    width_.text.assign(cp932);  // in the storage it has
+    width_.style = style;
+    width_.valid = true;
+  }
+  return width_.px;
+}
+
+int32_t TCanvas::TextHeight(const std::string& cp932) {
+  const FontStyle style = Style();
+  if (!height_.valid || height_.style != style) {
+    height_.px = TextHeightPx(cp932, style);
+    height_.style = style;
+    height_.valid = true;
+  }
+  return height_.px;
+}
 
 }  // namespace plat

@@ -53,6 +53,15 @@ class TCanvas {
  private:
   FontStyle Style() const;
   TBitmap& owner_;
+  // The last measures: the scene asks for its banner's on every tick, and
+  // the text cache's lookup touches far more memory than these.
+  struct Measured {
+    bool valid = false;
+    std::string text;  // the width's only: a height is the font's
+    FontStyle style;
+    int32_t px = 0;
+  };
+  Measured width_, height_;
 };
 
 // A picture in memory, 32-bit. Pixels are stored as 0x00RRGGBB (ready for the

@@ -515,7 +515,7 @@ TEST_F(BmpFileTest, ALoadShowsTheFileAsItIsNow) {
   plat::TBitmap b;
   for (const Step& step : steps) {
     SCOPED_TRACE(std::string(step.name) + " a" + std::to_string(step.file));
-    const std::string name = "a" + std::to_string(step.file) + ".bmp";
+    const std::string name = std::string("a").append(std::to_string(step.file)).append(".bmp");
     std::string path = (dir_ / name).string();
     if (step.write > 0) path = Save(name, Write(Direct(24, picture(static_cast<uint32_t>(step.write)))));
     if (step.write < 0) path = Save(name, damaged);

@@ -69,6 +69,34 @@ TEST(TextWidth, GrowsWithSizeAndWithText) {
   EXPECT_EQ(Width("", 500000000), 0);
 }
 
+// One canvas asked again and again, one thing changed at a time, answers
+// as a canvas asked for the first time would: no measure outlives its text
+// or its font.
+TEST(TextWidth, OneCanvasAnswersEachAskAnew) {
+  struct Ask {
+    const char* text;
+    int32_t size;
+    bool bold, italic;
+  };
+  const Ask asks[] = {
+      {"GREAT 16", 40, false, false}, {"GREAT 16", 40, false, false}, {"GREAT 17", 40, false, false},
+      {"GREAT 17", 41, false, false}, {"GREAT 17", 41, true, false},  {"GREAT 17", 41, true, true},
+      {"MISS", 41, true, true},       {"GREAT 16", 40, false, false}, {"", 40, false, false},
+      {"GREAT 16", 40, false, false}, {"GREAT 16", 2000, false, false},
+  };
+  TBitmap b;
+  plat::TCanvas& c = b.Canvas();
+  for (const Ask& a : asks) {
+    c.Font.Size = a.size;
+    c.Font.Bold = a.bold;
+    c.Font.Italic = a.italic;
+    TBitmap fresh;
+    fresh.Canvas().Font = c.Font;
+    EXPECT_EQ(c.TextWidth(a.text), fresh.Canvas().TextWidth(a.text)) << a.text << " at " << a.size;
+    EXPECT_EQ(c.TextHeight(a.text), fresh.Canvas().TextHeight(a.text)) << a.text << " at " << a.size;
+  }
+}
+
 // Beyond the largest rendered size, doubling the size doubles the width.
 TEST(TextWidth, ScalesLinearlyAndSaturates) {
   for (int32_t size : {400, 12345, 1000000}) {
