@@ -69,16 +69,18 @@ TEST(TextWidth, GrowsWithSizeAndWithText) {
   EXPECT_EQ(Width("", 500000000), 0);
 }
 
+// A text in a font, for the tables below.
+struct StyledText {
+  const char* text;  // UTF-8; ASCII where it goes to the canvas as it is
+  int32_t points;
+  bool bold, italic;
+};
+
 // One canvas asked again and again, one thing changed at a time, answers
 // as a canvas asked for the first time would: no measure outlives its text
 // or its font.
 TEST(TextWidth, OneCanvasAnswersEachAskAnew) {
-  struct Ask {
-    const char* text;
-    int32_t size;
-    bool bold, italic;
-  };
-  const Ask asks[] = {
+  const StyledText asks[] = {
       {"GREAT 16", 40, false, false}, {"GREAT 16", 40, false, false}, {"GREAT 17", 40, false, false},
       {"GREAT 17", 41, false, false}, {"GREAT 17", 41, true, false},  {"GREAT 17", 41, true, true},
       {"MISS", 41, true, true},       {"GREAT 16", 40, false, false}, {"", 40, false, false},
@@ -86,14 +88,14 @@ TEST(TextWidth, OneCanvasAnswersEachAskAnew) {
   };
   TBitmap b;
   plat::TCanvas& c = b.Canvas();
-  for (const Ask& a : asks) {
-    c.Font.Size = a.size;
+  for (const StyledText& a : asks) {
+    c.Font.Size = a.points;
     c.Font.Bold = a.bold;
     c.Font.Italic = a.italic;
     TBitmap fresh;
     fresh.Canvas().Font = c.Font;
-    EXPECT_EQ(c.TextWidth(a.text), fresh.Canvas().TextWidth(a.text)) << a.text << " at " << a.size;
-    EXPECT_EQ(c.TextHeight(a.text), fresh.Canvas().TextHeight(a.text)) << a.text << " at " << a.size;
+    EXPECT_EQ(c.TextWidth(a.text), fresh.Canvas().TextWidth(a.text)) << a.text << " at " << a.points;
+    EXPECT_EQ(c.TextHeight(a.text), fresh.Canvas().TextHeight(a.text)) << a.text << " at " << a.points;
   }
 }
 
@@ -113,12 +115,7 @@ TEST(TextWidth, ScalesLinearlyAndSaturates) {
 // A text is measured before it is ever drawn (a label placing its
 // caption, the banner's plan) and after, from its drawing: the two agree.
 TEST(TextWidth, MeasuredAndDrawnAgree) {
-  struct Case {
-    const char* utf8;
-    int32_t points;
-    bool bold, italic;
-  };
-  const Case cases[] = {
+  const StyledText cases[] = {
       {"17+38=4", 20, false, false},
       {" spaced out ", 20, false, false},
       {"i", 8, false, false},
@@ -127,13 +124,13 @@ TEST(TextWidth, MeasuredAndDrawnAgree) {
       {"fffj italic overhang", 30, false, true},
       {"GREAT 4321", 150, true, false},
   };
-  for (const Case& c : cases) {
-    const std::string text = plat::Cp932(c.utf8);
+  for (const StyledText& c : cases) {
+    const std::string text = plat::Cp932(c.text);
     const plat::FontStyle style{c.points, 96, c.bold, c.italic};
     const int32_t measured = plat::TextWidthPx(text, style);
-    EXPECT_GT(measured, 0) << c.utf8;
-    EXPECT_EQ(plat::DrawnTextWidthPx(text, style), measured) << c.utf8;
-    EXPECT_EQ(plat::TextWidthPx(text, style), measured) << c.utf8 << ", once drawn";
+    EXPECT_GT(measured, 0) << c.text;
+    EXPECT_EQ(plat::DrawnTextWidthPx(text, style), measured) << c.text;
+    EXPECT_EQ(plat::TextWidthPx(text, style), measured) << c.text << ", once drawn";
   }
   EXPECT_EQ(plat::DrawnTextWidthPx("", plat::FontStyle{20, 96, false, false}), 0);
 }
