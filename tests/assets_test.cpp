@@ -323,7 +323,7 @@ class Regenerated : public testing::Test {
 TEST_F(Regenerated, GeneratorReproducesEveryCommittedFile) {
   const fs::path tool = fs::path(HOLLOWMERE_BINARY_DIR) / "assets" / "make_assets";
   ASSERT_TRUE(fs::exists(tool)) << tool;
-  const std::string command = "'" + tool.string() + "' '" + dir_.string() + "'";
+  const std::string command = std::string("'").append(tool.string()).append("' '").append(dir_.string()).append("'");
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   std::set<std::string> expected = {"dat/my.dat"};
   for (const PictureCase& c : Pictures()) expected.insert(c.path);

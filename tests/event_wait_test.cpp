@@ -22,7 +22,9 @@ struct Pipe {
   int read = -1, write = -1;
   Pipe() {
     int fds[2];
-    if (pipe(fds) == 0) read = fds[0], write = fds[1];
+    if (pipe(fds) != 0) return;
+    read = fds[0];
+    write = fds[1];
   }
   ~Pipe() {
     CloseWrite();
@@ -91,6 +93,8 @@ TEST(FdWait, EndsOnInputHangUpOrSignalElseAtTheTimeout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pipe a, b;
+    ASSERT_GE(a.read, 0);
+    ASSERT_GE(b.read, 0);
     std::FILE* file = std::tmpfile();
     ASSERT_NE(file, nullptr);
     plat::TFdWait wait;
