@@ -46,12 +46,18 @@ xdotool windowunmap --sync "$E2E_WINDOW"
 sleep 0.5
 e2e_game_alive
 xdotool windowmap --sync "$E2E_WINDOW"
-sleep 0.5
-import -window root "$E2E_DIR/again.png"
-[ "$(e2e_pixel "$E2E_DIR/again.png" 195 410)" = "408080" ] || fail "main_l2 after showing again"
-[ "$(e2e_pixel "$E2E_DIR/again.png" 203 308)" = "$want" ] || fail "scene after showing again"
-lime=$(convert "$E2E_DIR/again.png" -crop 398x42+193+424 +repage txt:- | grep -ci '#00FF00' || true)
-[ "$lime" -gt 50 ] || fail "status lines after showing again: $lime lime pixels"
+# Looked at until it is all there, for at most 5 s: a slow machine may take
+# a while, but a window left partly unpainted never becomes right.
+shown_again() {
+  import -window root "$E2E_DIR/again.png"
+  again_label=$(e2e_pixel "$E2E_DIR/again.png" 195 410) again_scene=$(e2e_pixel "$E2E_DIR/again.png" 203 308)
+  again_lime=$(convert "$E2E_DIR/again.png" -crop 398x42+193+424 +repage txt:- | grep -ci '#00FF00' || true)
+  [ "$again_label" = "408080" ] && [ "$again_scene" = "$want" ] && [ "$again_lime" -gt 50 ]
+}
+for _ in $(seq 50); do shown_again && break; sleep 0.1; done
+[ "$again_label" = "408080" ] || fail "main_l2 after showing again: $again_label"
+[ "$again_scene" = "$want" ] || fail "scene after showing again: $again_scene, file $want"
+[ "$again_lime" -gt 50 ] || fail "status lines after showing again: $again_lime lime pixels"
 e2e_game_alive
 
 # The sound device is closed while nothing plays (its thread would wake for
