@@ -116,10 +116,12 @@ void TApplication::Run(TForm& main_form) {
 // One turn of the window's loop (and of a modal dialog's): wait for input
 // or the end of the clock period and handle the input; once the period has
 // ended, deliver its due ticks and present what they and the input drew.
-// The fast timers share the period's one wake-up.
+// The fast timers share the period's one wake-up, and so does input that
+// may wait for it (AddInputLeeway).
 void TApplication::Turn(TMessageBoxForm* modal) {
   const bool was_busy = busy_;
-  const bool input = backend_->Pump(was_busy ? period_end_us_ : NextTimerDue(), modal);
+  const uint64_t wake = was_busy ? period_end_us_ : NextTimerDue();
+  const bool input = backend_->Pump(wake, modal, !InputMayWaitUntil(wake, NowUs()));
   const uint64_t now = NowUs();
   // Input after idle periods is shown at the end of its own period.
   if (input && !was_busy && NextTimerDue() > now) period_end_us_ = std::max(period_end_us_, ClockTickAfter(now));
@@ -130,6 +132,22 @@ void TApplication::Turn(TMessageBoxForm* modal) {
   if (busy_) backend_->Present(modal);
   busy_ = false;
   for (auto& [owner, hook] : period_hooks_) hook(now);
+}
+
+// Only a wake-up that ends the clock period now under way may read input
+// that came before it: a later one would show what it draws a period late.
+bool TApplication::InputMayWaitUntil(uint64_t wake_us, uint64_t now_us) const {
+  if (input_leeways_.empty() || wake_us > ClockTickAfter(now_us)) return false;
+  return std::all_of(input_leeways_.begin(), input_leeways_.end(),
+                     [&](const auto& l) { return wake_us <= now_us + l.second(); });
+}
+
+void TApplication::AddInputLeeway(const void* owner, InputLeeway leeway) {
+  input_leeways_.emplace_back(owner, std::move(leeway));
+}
+
+void TApplication::RemoveInputLeeway(const void* owner) {
+  std::erase_if(input_leeways_, [owner](const auto& l) { return l.first == owner; });
 }
 
 void TApplication::AddPeriodHook(const void* owner, PeriodHook hook) {

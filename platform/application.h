@@ -117,6 +117,19 @@ class TApplication {
   void AddPeriodHook(const void* owner, PeriodHook hook);
   void RemovePeriodHooks(const void* owner);
 
+  // Window mode: for how long from now input may lie unread without
+  // changing what it does (µs). What input draws is shown at the end of its
+  // clock period anyway; a sound it plays may have to wait behind those
+  // queued, and the sound mixer says how long. While the period ends within
+  // every owner's leeway, input is read then, in the wake-up that ends the
+  // period, instead of waking the loop on its own. With no owner input is
+  // read as it comes. Removed by owner.
+  using InputLeeway = std::function<uint64_t()>;
+  void AddInputLeeway(const void* owner, InputLeeway leeway);
+  void RemoveInputLeeway(const void* owner);
+  // Whether a wait from `now_us` until `wake_us` may leave input unread.
+  bool InputMayWaitUntil(uint64_t wake_us, uint64_t now_us) const;
+
   struct Backend;
   Backend* backend() { return backend_.get(); }
 
@@ -140,6 +153,7 @@ class TApplication {
   TForm* main_form_ = nullptr;
   std::vector<DialogRecord> dialogs_;
   std::vector<std::pair<const void*, PeriodHook>> period_hooks_;
+  std::vector<std::pair<const void*, InputLeeway>> input_leeways_;
   std::unique_ptr<Backend> backend_;
   friend struct Backend;
 };

@@ -57,7 +57,7 @@ bool TEventWait::SdlHasEvents() const {
   return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
-bool TEventWait::Wait(int timeout_ms) {
+bool TEventWait::Wait(int timeout_ms, bool wake_for_input) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (display_) {
     auto* display = static_cast<Display*>(display_);
@@ -65,8 +65,10 @@ bool TEventWait::Wait(int timeout_ms) {
     // No flush here: Xlib's flush also tries a read, every period. Presents
     // flush what they send, and the pump below flushes SDL's own requests.
     bool readable = SdlHasEvents() || XEventsQueued(display, QueuedAlready) > 0;
-    // A signal ends the wait like input: the caller looks.
-    if (!readable) readable = connection_.Wait(timeout_ms) != 0;
+    // A signal ends the wait like input: the caller looks. Input that may
+    // wait is looked for once the time is up.
+    if (!readable && wake_for_input) readable = connection_.Wait(timeout_ms) != 0;
+    if (!readable && !wake_for_input) readable = nap_.Wait(timeout_ms) != 0 || connection_.Wait(0) != 0;
     const uint64_t now_us = SDL_GetTicks64() * 1000;
     const bool due = now_us - last_pump_us_ >= kPumpEveryUs;
     if (readable || due || SDL_IsTextInputActive()) {
@@ -76,6 +78,7 @@ bool TEventWait::Wait(int timeout_ms) {
     return SdlHasEvents();
   }
 #endif
+  (void)wake_for_input;  // SDL's own wait ends for input regardless
   return SDL_WaitEventTimeout(nullptr, timeout_ms) != 0;
 }
 

@@ -46,14 +46,16 @@ class TEventWait {
   // The connection of this window's display (any window of the program).
   void Use(SDL_Window* window);
   // Waits until input may be there or `timeout_ms` has passed, then pumps
-  // SDL's events when there may be some. Returns whether SDL's queue holds
-  // events.
-  bool Wait(int timeout_ms);
+  // SDL's events when there may be some. Without `wake_for_input` only the
+  // time (or a signal) ends the wait, and input that came meanwhile is read
+  // after it. Returns whether SDL's queue holds events.
+  bool Wait(int timeout_ms, bool wake_for_input = true);
 
  private:
   bool SdlHasEvents() const;
   void* display_ = nullptr;  // X11 Display*, or nullptr: SDL's own wait
   TFdWait connection_;
+  TFdWait nap_;  // watches nothing: a sleep that a signal ends
   uint64_t last_pump_us_ = 0;
 };
 

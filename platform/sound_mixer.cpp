@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -91,8 +93,29 @@ void MixQueues(Queues& queues, int16_t* out, int frames) {
   }
 }
 
-void AudioCallback(void* userdata, Uint8* stream, int len) {
-  MixQueues(*static_cast<Queues*>(userdata), reinterpret_cast<int16_t*>(stream), len / 4);
+// Frames still to be mixed on the least busy of the open channels: 0 when
+// one of them is idle, or none is open.
+std::size_t LeastQueuedFrames(const Queues& queues, uint8_t channels) {
+  std::size_t least = 0;
+  bool any = false;
+  for (int c = 0; c < kChannelCount; ++c) {
+    if ((channels >> c & 1) == 0) continue;
+    std::size_t frames = 0;
+    const ChannelQueue& q = queues[c];
+    for (std::size_t i = q.head; i < q.entries.size(); ++i) {
+      const QueueEntry& e = q.entries[i];
+      frames += e.frames - e.pos + static_cast<std::size_t>(e.repeats_left) * e.frames;
+    }
+    least = any ? std::min(least, frames) : frames;
+    any = true;
+  }
+  return least;
+}
+
+uint64_t SteadyUs() {
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 // The one line a player without a sound card sees, once a run, with SDL's
@@ -136,7 +159,13 @@ struct TWaveMix::Impl {
   std::unordered_map<Wave, WaveData> waves;
   Wave next_wave = 1;
   std::vector<WaveData> played;  // one per Play call, for PlayedPaths
-  Queues queues;                 // the only state shared with the audio thread
+  // Shared with the audio thread: the queues and the channel mask under the
+  // device lock, queued_until_us without it.
+  Queues queues;
+  // Until when (on Clock) a wave played now starts no sooner than one
+  // played later: every open channel still has more than a buffer queued.
+  // Set after each mix; 0 once a queue may have been cut short.
+  std::atomic<uint64_t> queued_until_us{0};
   SDL_AudioDeviceID device = 0;  // 0 while closed for being idle, too
   bool sound_on = false;          // a device could be opened
   int buffer_frames = kBufferFrames;
@@ -146,14 +175,34 @@ struct TWaveMix::Impl {
 
   explicit Impl(Output out) : output(out) {}
 
+  // Pulled output follows the application's clock (a test's virtual one);
+  // the device's thread cannot read that, so a device uses the steady clock.
+  uint64_t Clock() const { return output == Output::Manual ? Application().NowUs() : SteadyUs(); }
+
+  // After a buffer is mixed (under the device lock). A device may ask for
+  // its next buffer early, by up to one buffer: that much is kept back.
+  void Mixed() {
+    const uint64_t frames = LeastQueuedFrames(queues, channels);
+    const uint64_t rate = kOutputRate;
+    const uint64_t buffer = static_cast<uint64_t>(buffer_frames);
+    queued_until_us.store(frames > buffer ? Clock() + (frames - buffer) * 1'000'000 / rate : 0,
+                          std::memory_order_relaxed);
+  }
+
+  static void Callback(void* userdata, Uint8* stream, int len) {
+    auto* m = static_cast<Impl*>(userdata);
+    MixQueues(m->queues, reinterpret_cast<int16_t*>(stream), len / 4);
+    m->Mixed();
+  }
+
   SDL_AudioDeviceID TryOpen() {
     SDL_AudioSpec want{};
     want.freq = kOutputRate;
     want.format = AUDIO_S16SYS;
     want.channels = kOutputChannels;
     want.samples = kBufferFrames;
-    want.callback = AudioCallback;
-    want.userdata = &queues;
+    want.callback = Callback;
+    want.userdata = this;
     SDL_AudioSpec have{};
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (id != 0) {
@@ -228,16 +277,19 @@ TWaveMix::TWaveMix(Output output) : impl_(std::make_unique<Impl>(output)) {
   if (output != Output::Device) return;
   impl_->OpenDevice();
   Application().AddPeriodHook(this, [this](uint64_t now_us) { CloseIfIdle(now_us); });
+  Application().AddInputLeeway(this, [this] { return QueuedAheadUs(); });
 }
 
 // The device stops before impl_ (and with it every wave) is freed.
 TWaveMix::~TWaveMix() {
   Application().RemovePeriodHooks(this);
+  Application().RemoveInputLeeway(this);
   impl_->CloseDevice();
 }
 
 void TWaveMix::SetActivated(bool on) {
   impl_->activated = on;
+  if (!on) impl_->queued_until_us = 0;
   if (impl_->device != 0) SDL_PauseAudioDevice(impl_->device, on ? 0 : 1);
 }
 
@@ -246,6 +298,7 @@ bool TWaveMix::Activated() const { return impl_->activated; }
 void TWaveMix::SetChannels(uint8_t mask) {
   QueueLock lock(impl_->device);
   impl_->channels = mask;
+  impl_->queued_until_us = 0;
   // A closed channel stops: its queue would otherwise hold waves forever.
   for (int c = 0; c < kChannelCount; ++c) {
     if ((mask >> c & 1) == 0) impl_->queues[c] = ChannelQueue{};
@@ -287,6 +340,7 @@ void TWaveMix::FreeWave(Wave wave) {
       queue.Compact();
       std::erase_if(queue.entries, [wave](const QueueEntry& e) { return e.wave == wave; });
     }
+    impl_->queued_until_us = 0;
   }
   impl_->waves.erase(wave);
 }
@@ -316,6 +370,15 @@ void TWaveMix::Pull(int16_t* out, int frames) {
     return;
   }
   MixQueues(impl_->queues, out, frames);
+  impl_->Mixed();
+}
+
+uint64_t TWaveMix::QueuedAheadUs() const {
+  const Impl& m = *impl_;
+  if (!m.activated || (m.output == Output::Device && m.device == 0)) return 0;
+  const uint64_t until = m.queued_until_us.load(std::memory_order_relaxed);
+  const uint64_t now = m.Clock();
+  return until > now ? until - now : 0;
 }
 
 int TWaveMix::SampleRate() const { return kOutputRate; }
@@ -338,6 +401,7 @@ void TWaveMix::CloseIfIdle(uint64_t now_us) {
   if (now_us - m.quiet_since_us < kIdleCloseUs || !m.QueuesEmpty()) return;
   SDL_CloseAudioDevice(m.device);
   m.device = 0;
+  m.queued_until_us = 0;
 }
 
 }  // namespace plat

@@ -4,7 +4,7 @@
 // Output goes through SDL audio; with no sound device the mixer is silent,
 // says so in one line on stderr, and nothing else changes. Called from the
 // UI thread only; the audio callback shares only the queues, under the
-// device lock.
+// device lock, and after each buffer how long they will go on playing.
 //
 // A device left open in silence still wakes its audio thread for every
 // buffer (43 times a second), so after kIdleCloseUs with nothing to play
@@ -60,6 +60,14 @@ class TWaveMix {
   int BufferFrames() const;  // frames per device buffer (at most 1024)
   bool HasDevice() const;    // sound goes somewhere (a card or SDL's dummy driver)
   bool DeviceOpen() const;   // ... and the device is open now, not closed while idle
+
+  // For how long from now a wave played now would start no sooner than one
+  // played at the end of that time: every open channel is still playing what
+  // it had queued (one device buffer is kept back). 0 while a channel is
+  // idle, the device is closed or paused, or there is none. The
+  // application's loop reads input only at the end of a clock period while
+  // that period ends within this time.
+  uint64_t QueuedAheadUs() const;
 
   // Closes the device once nothing has been queued or heard for
   // kIdleCloseUs; `now_us` is any steady clock in microseconds.

@@ -170,13 +170,13 @@ void TApplication::Backend::HandleWindowEvent(void* raw, TMessageBoxForm* modal)
   }
 }
 
-bool TApplication::Backend::Pump(uint64_t wake_us, TMessageBoxForm* modal) {
+bool TApplication::Backend::Pump(uint64_t wake_us, TMessageBoxForm* modal, bool wake_for_input) {
   const uint64_t now = NowUs();
   // Rounded up: waking before the clock tick would only mean a second wake-up.
   const uint64_t wait_ms = wake_us <= now ? 0 : std::min((wake_us - now + 999) / 1000, kLongestWaitMs);
   ++stats_.wakeups;
   waiter_.Use(modal_ ? modal_->Window() : main_.Window());
-  const bool got = waiter_.Wait(static_cast<int>(wait_ms));
+  const bool got = waiter_.Wait(static_cast<int>(wait_ms), wake_for_input);
   if (got) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleWindowEvent(&e, modal);

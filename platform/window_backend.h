@@ -28,9 +28,10 @@ struct TApplication::Backend {
   void CloseMainWindow();
 
   // Waits for input until `wake_us` (NowUs) at the latest, then handles
-  // every pending event. With a modal dialog up, input for the main window
-  // is ignored. Returns whether any event was handled.
-  bool Pump(uint64_t wake_us, TMessageBoxForm* modal);
+  // every pending event; without `wake_for_input`, input does not end the
+  // wait. With a modal dialog up, input for the main window is ignored.
+  // Returns whether any event was handled.
+  bool Pump(uint64_t wake_us, TMessageBoxForm* modal, bool wake_for_input = true);
   // Shows the changed picture of the main window and of the dialog.
   void Present(TMessageBoxForm* modal);
   void RunModal(const DialogRecord& record, TForm* main);

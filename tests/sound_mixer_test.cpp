@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <thread>
 
+#include "platform/application.h"
 #include "platform/errors.h"
 #include "tests/wave_writer.h"
 
@@ -262,6 +264,115 @@ TEST_F(MixerTest, DeactivatedMixerIsSilentAndKeepsItsQueue) {
   EXPECT_EQ(Stretches(PullFrames(mix, 150)), (std::vector<Stretch>{{1000, 0, 100}, {0, 100, 50}}));
 }
 
+// What the loop counts on when it leaves input unread: a wave played at any
+// time within QueuedAheadUs of now comes out exactly as one played at once.
+// Two mixers run side by side on one schedule of pulls, a buffer every
+// 23 ms (a little faster than real time, as SDL's dummy driver pulls); one
+// plays a short key wave at once, the other as late as the leeway allows,
+// or later.
+struct LeewayCase {
+  const char* name;
+  std::vector<int> queued_ms;  // waves queued on channel 0 first, each its own level
+  int loops;                   // of the first of them
+  uint8_t channels;
+  int key_at_ms;    // when the leeway is read and the first mixer plays
+  bool early_pull;  // the device asks for one buffer early, a moment later
+  int beyond_ms;    // the second mixer plays this long after the leeway ends
+  bool leeway;      // expected: some leeway
+  bool same;        // expected: both mixers give the same samples
+};
+void PrintTo(const LeewayCase& c, std::ostream* os) { *os << c.name; }
+
+class LeewayTest : public testing::TestWithParam<LeewayCase> {};
+
+TEST_P(LeewayTest, AWavePlayedWithinItStartsWhereItWouldAtOnce) {
+  const LeewayCase& c = GetParam();
+  wavetest::TempDir dir;
+  TWaveMix at_once{TWaveMix::Output::Manual}, later{TWaveMix::Output::Manual};
+  Wave key_once = 0, key_later = 0;
+  int queued_total_ms = 0;
+  for (TWaveMix* mix : {&at_once, &later}) {
+    mix->SetActivated(true);
+    mix->SetChannels(c.channels);
+    for (std::size_t i = 0; i < c.queued_ms.size(); ++i) {
+      const std::string name = "q" + std::to_string(i) + ".wav";
+      const int16_t level = static_cast<int16_t>(1000 * (i + 1));
+      mix->Play(0, mix->OpenWave(dir.File(name, wavetest::Constant(c.queued_ms[i] * 441 / 10, level))),
+                0, i == 0 ? c.loops : 0);
+    }
+    (mix == &at_once ? key_once : key_later) = mix->OpenWave(dir.File("key.wav", wavetest::Constant(1323, 7000)));
+  }
+  for (std::size_t i = 0; i < c.queued_ms.size(); ++i) queued_total_ms += c.queued_ms[i] * (i == 0 ? c.loops + 1 : 1);
+
+  const int frames = at_once.BufferFrames();
+  std::vector<int16_t> out_once, out_later, buffer(2 * frames);
+  auto pull_both = [&] {
+    at_once.Pull(buffer.data(), frames);
+    out_once.insert(out_once.end(), buffer.begin(), buffer.end());
+    later.Pull(buffer.data(), frames);
+    out_later.insert(out_later.end(), buffer.begin(), buffer.end());
+  };
+  int later_at_ms = -1;
+  for (int t = 0; t < queued_total_ms + 600; ++t) {
+    if (t % 23 == 0) pull_both();
+    if (t == c.key_at_ms) {
+      const uint64_t leeway_us = at_once.QueuedAheadUs();
+      EXPECT_EQ(later.QueuedAheadUs(), leeway_us);
+      EXPECT_EQ(leeway_us > 0, c.leeway) << leeway_us << " us";
+      EXPECT_LE(leeway_us, static_cast<uint64_t>(queued_total_ms - c.key_at_ms) * 1000);
+      at_once.Play(0, key_once);
+      later_at_ms = t + static_cast<int>(leeway_us / 1000) + c.beyond_ms;
+    }
+    if (c.early_pull && t == c.key_at_ms + 1) pull_both();
+    if (t == later_at_ms) later.Play(0, key_later);
+    plat::Application().AdvanceBy(1);
+  }
+  ASSERT_GE(later_at_ms, 0);
+  EXPECT_EQ(out_once == out_later, c.same);
+  // Both heard the key wave in full.
+  for (const auto* out : {&out_once, &out_later})
+    EXPECT_EQ(std::count(out->begin(), out->end(), int16_t{7000}), 2 * 1323);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeewayTest,
+    testing::Values(LeewayCase{"ALongWavePlaying", {500}, 0, 1, 100, false, 0, true, true},
+                    LeewayCase{"SeveralWavesQueued", {200, 150, 100}, 0, 1, 60, false, 0, true, true},
+                    LeewayCase{"ALoopedWave", {100}, 3, 1, 50, false, 0, true, true},
+                    LeewayCase{"ADeviceThatAsksEarly", {500}, 0, 1, 100, true, 0, true, true},
+                    LeewayCase{"AWaveAboutToEnd", {40}, 0, 1, 0, false, 0, false, true},
+                    LeewayCase{"NothingQueued", {}, 0, 1, 30, false, 0, false, true},
+                    LeewayCase{"AnotherOpenChannelIdle", {500}, 0, 0b11, 100, false, 0, false, true},
+                    LeewayCase{"PlayedWellAfterTheLeeway", {500}, 0, 1, 100, false, 100, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever may cut the queue short, or stop it, takes the leeway away at
+// once, before the next buffer is mixed.
+struct LeewayResetCase {
+  const char* name;
+  std::function<void(TWaveMix&, Wave)> change;
+};
+void PrintTo(const LeewayResetCase& c, std::ostream* os) { *os << c.name; }
+
+class LeewayResetTest : public MixerTest, public testing::WithParamInterface<LeewayResetCase> {};
+
+TEST_P(LeewayResetTest, EndsTheLeeway) {
+  const Wave w = Open("long.wav", 44100, 1000);
+  mix.Play(0, w);
+  PullFrames(mix, mix.BufferFrames());
+  ASSERT_GT(mix.QueuedAheadUs(), 900'000u);
+  GetParam().change(mix, w);
+  EXPECT_EQ(mix.QueuedAheadUs(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LeewayResetTest,
+    testing::Values(LeewayResetCase{"FreeingTheWave", [](TWaveMix& m, Wave w) { m.FreeWave(w); }},
+                    LeewayResetCase{"Deactivating", [](TWaveMix& m, Wave) { m.SetActivated(false); }},
+                    LeewayResetCase{"ClosingTheChannel", [](TWaveMix& m, Wave) { m.SetChannels(0b10); }},
+                    LeewayResetCase{"OpeningAnotherChannel", [](TWaveMix& m, Wave) { m.SetChannels(0b11); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Sets an environment variable for one test and puts the old value back.
 class ScopedEnv {
  public:
@@ -317,6 +428,26 @@ TEST_P(DeviceTest, DrainsTheQueueInAboutRealTime) {
   ASSERT_TRUE(took.has_value());
   EXPECT_GE(took->count(), 70);
   EXPECT_LE(took->count(), 1000);
+}
+
+// On a device the leeway follows the wall clock: a second-long wave leaves
+// about the rest of it, less the buffers mixed ahead, and shrinks as it plays.
+TEST(DeviceLeeway, ShrinksAsTheWavePlays) {
+  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  wavetest::TempDir dir;
+  TWaveMix mix(TWaveMix::Output::Device);
+  mix.SetActivated(true);
+  mix.SetChannels(1);
+  EXPECT_EQ(mix.QueuedAheadUs(), 0u);
+  mix.Play(0, mix.OpenWave(dir.File("second.wav", wavetest::Constant(44100, 1000))));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const uint64_t first = mix.QueuedAheadUs();
+  EXPECT_GT(first, 700'000u);
+  EXPECT_LT(first, 960'000u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const uint64_t second = mix.QueuedAheadUs();
+  EXPECT_LT(second, first - 200'000);
+  EXPECT_GT(second, 300'000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DeviceTest, testing::Values("dummy", nullptr),
