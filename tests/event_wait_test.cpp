@@ -79,6 +79,9 @@ TEST(FdWait, EndsOnInputHangUpOrSignalElseAtTheTimeout) {
        1, 45, 2000},
       {"a signal while waiting", 5000, first,
        [](Pipe&, Pipe&, pthread_t w) { After(50, [&] { pthread_kill(w, SIGUSR1); }); }, -1, 45, 2000},
+      // The loop's sleep while input may wait: a stop signal still ends it.
+      {"a signal while only sleeping", 5000, [](plat::TFdWait& w, Pipe&, Pipe&, std::FILE*) { w.Watch(-1); },
+       [](Pipe&, Pipe&, pthread_t w) { After(50, [&] { pthread_kill(w, SIGUSR1); }); }, -1, 45, 2000},
       {"input on the descriptor watched before", 200,
        [](plat::TFdWait& w, Pipe& a, Pipe& b, std::FILE*) {
          w.Watch(b.read);
