@@ -4,7 +4,9 @@
 # outside with xdotool at a steady pace, right and wrong answers. Each round
 # is one run of the game: a warm-up, the title window, Enter, a warm-up, the
 # busy window; rounds alternate title and busy that way. Shares are % of one
-# core from utime+stime in /proc/PID/stat over the same wall-time window.
+# core from utime+stime in /proc/PID/stat over the same wall-time window;
+# beside them, how often the game's main thread (its loop) went to sleep,
+# from its voluntary context switches: one wake-up per clock period is 64.
 # With a REFERENCE binary (bench/reference.sh) each round runs it too, in
 # alternating order, and the medians are compared with it and with the
 # peer drill game's share estimated from it.
@@ -29,15 +31,19 @@ cpu_ticks() {  # $1 = pid: utime + stime of all its threads, in clock ticks
   sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
 }
 now() { date +%s.%N; }
+sleeps() {  # $1 = pid: how often its main thread (the loop) has gone to sleep
+  awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"
+}
 
-# Prints "game% x%" over $window seconds.
+# Prints "game% x% wake-ups/s" over $window seconds.
 measure() {
-  local g0 x0 t0 g1 x1 t1
-  g0=$(cpu_ticks "$E2E_GAME") x0=$(cpu_ticks "$E2E_XVFB") t0=$(now)
+  local g0 x0 s0 t0 g1 x1 s1 t1
+  g0=$(cpu_ticks "$E2E_GAME") x0=$(cpu_ticks "$E2E_XVFB") s0=$(sleeps "$E2E_GAME") t0=$(now)
   sleep "$window"
-  g1=$(cpu_ticks "$E2E_GAME") x1=$(cpu_ticks "$E2E_XVFB") t1=$(now)
-  awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" -v hz="$hz" \
-    'BEGIN { printf "%.2f %.2f\n", 100 * g / hz / t, 100 * x / hz / t }'
+  g1=$(cpu_ticks "$E2E_GAME") x1=$(cpu_ticks "$E2E_XVFB") s1=$(sleeps "$E2E_GAME") t1=$(now)
+  awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v hz="$hz" \
+    -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
+    'BEGIN { printf "%.2f %.2f %.1f\n", 100 * g / hz / t, 100 * x / hz / t, s / t }'
 }
 
 # One answer every 0.6 s, three keys each: guesses around the likeliest sums
@@ -58,7 +64,7 @@ type_answers() {
 }
 
 # One run of a game ($1: ours or reference), title then busy: prints
-# "title% titleX% busy% busyX%".
+# "title% titleX% title-wake-ups/s busy% busyX% busy-wake-ups/s".
 run_round() {
   cp "$E2E_DIR/$1" "$E2E_DIR/hollowmere"
   e2e_start_game
@@ -100,24 +106,26 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v peer_lo=2.5
     for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
     return k % 2 ? b[(k + 1) / 2] : (b[k / 2] + b[k / 2 + 1]) / 2
   }
-  function row(label, tg, tx, ts, bg, bx, bs) {
-    printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", label, tg, tx, ts, bg, bx, bs
+  function row(label, tg, tx, ts, bg, bx, bs, tw, bw) {
+    printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.1f %8.1f\n", label, tg, tx, ts, bg, bx, bs, tw, bw
   }
-  BEGIN { printf "%d rounds, %d s windows after a warm-up; %% of one core\n", n, w
+  BEGIN { printf "%d rounds, %d s windows after a warm-up; %% of one core, and the game loop'"'"'s sleeps a second\n", n, w
           printf "busy: one answer (keypad digits, then Enter) every 0.6 s, mostly wrong, some right\n"
-          printf "%-18s %8s %8s %8s %8s %8s %8s\n", "round", "title", "title X", "sum", "busy", "busy X", "sum"
-          TG = 1; TX = 2; TS = 3; BG = 4; BX = 5; BS = 6 }  # the columns
+          printf "%-18s %8s %8s %8s %8s %8s %8s %8s %8s\n", "round", "title", "title X", "sum", "busy", "busy X", "sum",
+                 "title /s", "busy /s"
+          TG = 1; TX = 2; TS = 3; BG = 4; BX = 5; BS = 6; TW = 7; BW = 8 }  # the columns
   { k = ++count[$2]
-    v[$2, TG, k] = $3; v[$2, TX, k] = $4; v[$2, TS, k] = $3 + $4
-    v[$2, BG, k] = $5; v[$2, BX, k] = $6; v[$2, BS, k] = $5 + $6
-    row($1 " " $2, $3, $4, $3 + $4, $5, $6, $5 + $6) }
+    v[$2, TG, k] = $3; v[$2, TX, k] = $4; v[$2, TS, k] = $3 + $4; v[$2, TW, k] = $5
+    v[$2, BG, k] = $6; v[$2, BX, k] = $7; v[$2, BS, k] = $6 + $7; v[$2, BW, k] = $8
+    row($1 " " $2, $3, $4, $3 + $4, $6, $7, $6 + $7, $5, $8) }
   function medians(which,   k, f, i, a) {
     k = count[which]
-    for (f = TG; f <= BS; f++) {
+    for (f = TG; f <= BW; f++) {
       for (i = 1; i <= k; i++) a[i] = v[which, f, i]
       m[which, f] = median(a, k)
     }
-    row("median " which, m[which, TG], m[which, TX], m[which, TS], m[which, BG], m[which, BX], m[which, BS])
+    row("median " which, m[which, TG], m[which, TX], m[which, TS], m[which, BG], m[which, BX], m[which, BS],
+        m[which, TW], m[which, BW])
   }
   function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
   END {
