@@ -430,24 +430,30 @@ TEST_P(DeviceTest, DrainsTheQueueInAboutRealTime) {
   EXPECT_LE(took->count(), 1000);
 }
 
-// On a device the leeway follows the wall clock: a second-long wave leaves
-// about the rest of it, less the buffers mixed ahead, and shrinks as it plays.
-TEST(DeviceLeeway, ShrinksAsTheWavePlays) {
+// On a device the leeway follows the wall clock: what is left of a 5 s wave,
+// less the buffers mixed ahead and the one kept in hand, within the slack a
+// busy machine gives the audio thread; and it shrinks as the wave plays.
+TEST(DeviceLeeway, IsWhatIsLeftOfTheWaveAndShrinks) {
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
   wavetest::TempDir dir;
   TWaveMix mix(TWaveMix::Output::Device);
   mix.SetActivated(true);
   mix.SetChannels(1);
   EXPECT_EQ(mix.QueuedAheadUs(), 0u);
-  mix.Play(0, mix.OpenWave(dir.File("second.wav", wavetest::Constant(44100, 1000))));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const uint64_t first = mix.QueuedAheadUs();
-  EXPECT_GT(first, 700'000u);
-  EXPECT_LT(first, 960'000u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const uint64_t second = mix.QueuedAheadUs();
-  EXPECT_LT(second, first - 200'000);
-  EXPECT_GT(second, 300'000u);
+  const Wave w = mix.OpenWave(dir.File("five.wav", wavetest::Constant(5 * 44100, 1000)));
+  const auto start = std::chrono::steady_clock::now();
+  mix.Play(0, w);
+  int64_t last_ms = 5000;
+  for (int pause_ms : {100, 300}) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+    const auto leeway_ms = static_cast<int64_t>(mix.QueuedAheadUs() / 1000);
+    const auto left_ms =
+        5000 - std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(leeway_ms, left_ms - 150) << "after " << pause_ms << " ms";
+    EXPECT_LT(leeway_ms, left_ms + 150) << "after " << pause_ms << " ms";
+    EXPECT_LT(leeway_ms, last_ms);
+    last_ms = leeway_ms;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DeviceTest, testing::Values("dummy", nullptr),
