@@ -170,13 +170,14 @@ TEST_F(MixerTest, FreeWaveEmptiesEveryChannel) {
   EXPECT_EQ(mix.QueuedPaths(2), std::vector<std::string>{dir.Path() / "b.wav"});
 }
 
-struct ErrorCase {
+// One named call on a mixer that has a wave open: a case of the tables below.
+struct MixerCall {
   const char* name;
   std::function<void(TWaveMix&, Wave)> call;
 };
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MixerCall& c, std::ostream* os) { *os << c.name; }
 
-class MixerErrorTest : public MixerTest, public testing::WithParamInterface<ErrorCase> {};
+class MixerErrorTest : public MixerTest, public testing::WithParamInterface<MixerCall> {};
 
 TEST_P(MixerErrorTest, ThrowsAndQueuesNothing) {
   const Wave w = Open("a.wav", 100, 1000);
@@ -187,20 +188,20 @@ TEST_P(MixerErrorTest, ThrowsAndQueuesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MixerErrorTest,
-    testing::Values(ErrorCase{"PlayOnClosedChannel", [](TWaveMix& m, Wave w) { m.Play(1, w); }},
-                    ErrorCase{"PlayBelowChannelZero", [](TWaveMix& m, Wave w) { m.Play(-1, w); }},
-                    ErrorCase{"PlayPastChannelSeven", [](TWaveMix& m, Wave w) { m.Play(8, w); }},
-                    ErrorCase{"PlayWhenNotActivated",
+    testing::Values(MixerCall{"PlayOnClosedChannel", [](TWaveMix& m, Wave w) { m.Play(1, w); }},
+                    MixerCall{"PlayBelowChannelZero", [](TWaveMix& m, Wave w) { m.Play(-1, w); }},
+                    MixerCall{"PlayPastChannelSeven", [](TWaveMix& m, Wave w) { m.Play(8, w); }},
+                    MixerCall{"PlayWhenNotActivated",
                               [](TWaveMix& m, Wave w) {
                                 m.SetActivated(false);
                                 m.Play(0, w);
                               }},
-                    ErrorCase{"PlayNoWave", [](TWaveMix& m, Wave) { m.Play(0, 0); }},
-                    ErrorCase{"PlayUnknownWave", [](TWaveMix& m, Wave w) { m.Play(0, w + 1); }},
-                    ErrorCase{"FreeNoWave", [](TWaveMix& m, Wave) { m.FreeWave(0); }},
-                    ErrorCase{"FreeUnknownWave", [](TWaveMix& m, Wave w) { m.FreeWave(w + 1); }},
-                    ErrorCase{"OpenMissingFile", [](TWaveMix& m, Wave) { m.OpenWave("/nonexistent/key.wav"); }},
-                    ErrorCase{"PullDeviceOutput",
+                    MixerCall{"PlayNoWave", [](TWaveMix& m, Wave) { m.Play(0, 0); }},
+                    MixerCall{"PlayUnknownWave", [](TWaveMix& m, Wave w) { m.Play(0, w + 1); }},
+                    MixerCall{"FreeNoWave", [](TWaveMix& m, Wave) { m.FreeWave(0); }},
+                    MixerCall{"FreeUnknownWave", [](TWaveMix& m, Wave w) { m.FreeWave(w + 1); }},
+                    MixerCall{"OpenMissingFile", [](TWaveMix& m, Wave) { m.OpenWave("/nonexistent/key.wav"); }},
+                    MixerCall{"PullDeviceOutput",
                               [](TWaveMix&, Wave) {
                                 TWaveMix device(TWaveMix::Output::Device);
                                 int16_t out[4];
@@ -348,29 +349,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Whatever may cut the queue short, or stop it, takes the leeway away at
 // once, before the next buffer is mixed.
-struct LeewayResetCase {
-  const char* name;
-  std::function<void(TWaveMix&, Wave)> change;
-};
-void PrintTo(const LeewayResetCase& c, std::ostream* os) { *os << c.name; }
-
-class LeewayResetTest : public MixerTest, public testing::WithParamInterface<LeewayResetCase> {};
+class LeewayResetTest : public MixerTest, public testing::WithParamInterface<MixerCall> {};
 
 TEST_P(LeewayResetTest, EndsTheLeeway) {
   const Wave w = Open("long.wav", 44100, 1000);
   mix.Play(0, w);
   PullFrames(mix, mix.BufferFrames());
   ASSERT_GT(mix.QueuedAheadUs(), 900'000u);
-  GetParam().change(mix, w);
+  GetParam().call(mix, w);
   EXPECT_EQ(mix.QueuedAheadUs(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, LeewayResetTest,
-    testing::Values(LeewayResetCase{"FreeingTheWave", [](TWaveMix& m, Wave w) { m.FreeWave(w); }},
-                    LeewayResetCase{"Deactivating", [](TWaveMix& m, Wave) { m.SetActivated(false); }},
-                    LeewayResetCase{"ClosingTheChannel", [](TWaveMix& m, Wave) { m.SetChannels(0b10); }},
-                    LeewayResetCase{"OpeningAnotherChannel", [](TWaveMix& m, Wave) { m.SetChannels(0b11); }}),
+    testing::Values(MixerCall{"FreeingTheWave", [](TWaveMix& m, Wave w) { m.FreeWave(w); }},
+                    MixerCall{"Deactivating", [](TWaveMix& m, Wave) { m.SetActivated(false); }},
+                    MixerCall{"ClosingTheChannel", [](TWaveMix& m, Wave) { m.SetChannels(0b10); }},
+                    MixerCall{"OpeningAnotherChannel", [](TWaveMix& m, Wave) { m.SetChannels(0b11); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Sets an environment variable for one test and puts the old value back.
