@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "platform/bmp.h"
@@ -98,6 +99,13 @@ int64_t WallClockSeconds() {
   return now.tv_sec;
 }
 
+// The stamp of a regular file at the path, without opening it.
+std::optional<FileStamp> StampAt(const std::string& utf8_path) {
+  struct stat st {};
+  if (::stat(utf8_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return StampOf(st);
+}
+
 }  // namespace
 
 TBitmap::TBitmap() : canvas_(*this) {}
@@ -138,9 +146,18 @@ void TBitmap::SetSize(int32_t width, int32_t height, TColor fill) {
 }
 
 // The storage, the bytes read included, is trimmed on every way out; a file
-// that fails to open has not grown it.
+// that fails to open has not grown it. A file whose stamp is a settled one
+// is shown from what is kept without opening it: a change of the file, its
+// mode included, would have given it a new stamp, and so would its removal
+// (the open below then fails as before).
 void TBitmap::LoadFromFile(const std::string& utf8_path) {
   LoadStorage& storage = Storage();
+  if (const std::optional<FileStamp> stamp = StampAt(utf8_path)) {
+    if (const RecentPictures::Picture* kept = storage.recent.FindByStamp(*stamp)) {
+      ShowKept(kept->width, kept->height, kept->pixels);
+      return;
+    }
+  }
   const PictureFile file(utf8_path);
   const RecentPictures::Picture* seen = storage.recent.FindByStamp(file.Stamp());
   if (!seen) {
@@ -152,14 +169,25 @@ void TBitmap::LoadFromFile(const std::string& utf8_path) {
       storage.recent.Keep(storage.bytes, file.Stamp(), read_at, width_, height_, data_);
     }
   }
-  if (seen) {
-    width_ = seen->width;
-    height_ = seen->height;
-    pixels_.assign(seen->pixels.begin(), seen->pixels.end());
-    UseOwnPixels();
-  }
   Trim(storage);
+  if (seen)
+    ShowKept(seen->width, seen->height, seen->pixels);
+  else
+    AddDamage({0, 0, width_, height_});
+}
+
+void TBitmap::ShowKept(int32_t width, int32_t height, std::shared_ptr<const std::vector<uint32_t>> pixels) {
+  width_ = width;
+  height_ = height;
+  keeper_.reset();
+  kept_ = std::move(pixels);
+  data_ = const_cast<uint32_t*>(kept_->data());  // written only after OwnKeptPixels
   AddDamage({0, 0, width_, height_});
+}
+
+void TBitmap::OwnKeptPixels() {
+  pixels_.assign(kept_->begin(), kept_->end());
+  UseOwnPixels();
 }
 
 void TBitmap::LoadFromMemory(const void* data, size_t size) {
@@ -192,12 +220,14 @@ void TBitmap::UseMemory(uint32_t* pixels, int32_t width, int32_t height, std::sh
   pixels_.shrink_to_fit();
   data_ = pixels;
   keeper_ = std::move(keeper);
+  kept_.reset();
   AddDamage({0, 0, width_, height_});
 }
 
 void TBitmap::UseOwnPixels() {
   data_ = pixels_.data();
   keeper_.reset();
+  kept_.reset();
 }
 
 void TBitmap::AddDamage(const TRect& r) {

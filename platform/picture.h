@@ -82,7 +82,8 @@ class TBitmap {
   // pixel, RLE4/RLE8 included). EFOpenError when the file cannot be opened,
   // EInvalidGraphic when it is not a bitmap; the old picture then stays.
   // The last few pictures loaded are kept: an unchanged file is not read
-  // or decoded again (recent_pictures.h).
+  // or decoded again, and one left alone for a while not even opened
+  // (recent_pictures.h).
   void LoadFromFile(const std::string& utf8_path);
   void LoadFromMemory(const void* data, size_t size);
 
@@ -91,7 +92,12 @@ class TBitmap {
   TColor Pixel(int32_t x, int32_t y) const;
   void SetPixel(int32_t x, int32_t y, TColor c);
   void Fill(const TRect& r, TColor c);  // clipped
-  uint32_t* Row(int32_t y) { return data_ + static_cast<size_t>(y) * width_; }
+  // A picture still reading kept pixels copies them before the first write.
+  uint32_t* Row(int32_t y) {
+    if (kept_) [[unlikely]]
+      OwnKeptPixels();
+    return data_ + static_cast<size_t>(y) * width_;
+  }
   const uint32_t* Row(int32_t y) const { return data_ + static_cast<size_t>(y) * width_; }
 
   // Pixels in memory that belongs to someone else: the window's shared
@@ -101,7 +107,7 @@ class TBitmap {
   // what it holds is the picture. SetSize, the loads and assignment go back
   // to memory of the picture's own; a copy has its own.
   void UseMemory(uint32_t* pixels, int32_t width, int32_t height, std::shared_ptr<const void> keeper = nullptr);
-  bool Lent() const { return data_ != pixels_.data(); }
+  bool Lent() const { return data_ != pixels_.data() && !kept_; }
   bool Uses(const uint32_t* pixels) const { return Lent() && data_ == pixels; }
 
   TCanvas& Canvas() { return canvas_; }
@@ -127,9 +133,16 @@ class TBitmap {
   size_t PixelCount() const { return static_cast<size_t>(width_) * height_; }
 
   void UseOwnPixels();
+  void ShowKept(int32_t width, int32_t height, std::shared_ptr<const std::vector<uint32_t>> pixels);
+  void OwnKeptPixels();
   std::vector<uint32_t> pixels_;
-  uint32_t* data_ = nullptr;  // pixels_'s, or memory lent by UseMemory
+  uint32_t* data_ = nullptr;  // pixels_'s, kept_'s, or memory lent by UseMemory
   std::shared_ptr<const void> keeper_;  // of the lent memory, if it came with one
+  // The pixels of a recently loaded file, read where they are kept: the
+  // flash pictures come on every answer, and copying them cost more than
+  // finding them. Never written through; pixels_ keeps its storage for the
+  // copy a first write makes.
+  std::shared_ptr<const std::vector<uint32_t>> kept_;
   std::vector<TRect> damage_;
   uint64_t writes_ = 0;
   TCanvas canvas_;

@@ -6,13 +6,16 @@
 // modification times) when the file had been left alone for a while before
 // it was read: any later write gives the file a newer stamp. A file changed
 // too recently to tell is read and found by its bytes, every one of them.
-// Only pictures that decoded are kept, and only small ones.
+// Only pictures that decoded are kept, and only small ones. A picture
+// loaded from a kept one reads its pixels where they are kept until it is
+// first written to (TBitmap), so kept pixels still read are never written.
 #pragma once
 
 #include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +40,7 @@ class RecentPictures {
   struct Picture {
     std::string bytes;
     int32_t width = 0, height = 0;
-    std::vector<uint32_t> pixels;
+    std::shared_ptr<const std::vector<uint32_t>> pixels;  // null while empty
     FileStamp stamp;
     bool settled = false;  // the stamp alone finds it
     uint64_t used = 0;     // 0: empty
@@ -49,7 +52,7 @@ class RecentPictures {
   // just read, its bytes read at read_at_s (wall-clock seconds).
   const Picture* FindByBytes(const std::string& bytes, const FileStamp& stamp, int64_t read_at_s);
   // Keeps a decoded picture in the place of the least recently used,
-  // reusing its storage.
+  // reusing its storage unless a picture still reads it.
   void Keep(const std::string& bytes, const FileStamp& stamp, int64_t read_at_s, int32_t width, int32_t height,
             const uint32_t* pixels);
 

@@ -110,7 +110,8 @@ void TWindowPresenter::ShareInPlaceImage(TForm& form) {
   TX11Output::Lent memory = x11_->ImageMemory(picture.Width(), picture.Height());
   shared_image_ = memory.pixels;
   if (!memory.pixels) return;
-  std::copy(picture.Row(0), picture.Row(0) + static_cast<size_t>(picture.Width()) * picture.Height(), memory.pixels);
+  const uint32_t* from = std::as_const(picture).Row(0);  // a kept picture need not copy itself first
+  std::copy(from, from + static_cast<size_t>(picture.Width()) * picture.Height(), memory.pixels);
   picture.UseMemory(memory.pixels, picture.Width(), picture.Height(), std::move(memory.keeper));
 }
 

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/copy_batch.h"
 #include "platform/errors.h"
 #include "platform/picture.h"
 #include "platform/text.h"
@@ -481,6 +482,55 @@ TEST_F(BmpFileTest, LoadsOneAfterAnotherIntoKeptStorage) {
   EXPECT_EQ(Read(picture), a);
 }
 
+// A picture loaded again reads the kept pixels of its file until it is
+// written to. Whatever writes to it, the write shows in that picture only:
+// a picture loaded from the same file before or after, or the file loaded
+// into the same picture again, shows the file.
+TEST_F(BmpFileTest, AWriteToALoadedPictureStaysInIt) {
+  Rows rows(12, std::vector<uint32_t>(16)), other = rows;
+  for (int32_t y = 0; y < 12; ++y)
+    for (int32_t x = 0; x < 16; ++x) rows[y][x] = 0x0A0B0Cu * (x + 3 * y) & 0xFFFFFFu, other[y][x] = 0x00FF00u;
+  const std::string path = Save("kaminari.bmp", Write(Direct(24, rows)));
+  plat::TBitmap source;
+  source.LoadFromFile(Save("other.bmp", Write(Direct(24, other))));
+  struct Case {
+    const char* name;
+    std::function<void(plat::TBitmap&)> write;
+  };
+  const std::vector<Case> cases = {
+      {"a pixel", [](plat::TBitmap& b) { b.SetPixel(3, 4, plat::clRed); }},
+      {"a fill", [](plat::TBitmap& b) { b.Fill({2, 2, 9, 7}, plat::clBlue); }},
+      {"a copy from another picture", [&](plat::TBitmap& b) {
+         b.Canvas().CopyRect({1, 1, 9, 5}, source.Canvas(), {0, 0, 4, 2});
+       }},
+      {"a copy from itself", [](plat::TBitmap& b) { b.Canvas().CopyRect({0, 0, 16, 6}, b.Canvas(), {4, 6, 12, 9}); }},
+      {"text", [](plat::TBitmap& b) { b.Canvas().TextOut(1, 1, "7"); }},
+      {"a batch of copies", [&](plat::TBitmap& b) {
+         plat::CopyBatch batch;
+         batch.Begin(b);
+         batch.Copy({5, 5, 15, 11}, source, {0, 0, 10, 6});
+         batch.Flush();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::TBitmap before, written;
+    before.LoadFromFile(path);
+    written.LoadFromFile(path);  // found again: reads what is kept
+    plat::TBitmap expected(before);  // pixels of its own, written as always
+    c.write(expected);
+    c.write(written);
+    EXPECT_EQ(Read(written), Read(expected));
+    EXPECT_NE(Read(written), rows);
+    EXPECT_EQ(Read(before), rows);
+    plat::TBitmap after;
+    after.LoadFromFile(path);
+    EXPECT_EQ(Read(after), rows);
+    written.LoadFromFile(path);
+    EXPECT_EQ(Read(written), rows);
+  }
+}
+
 // A file loaded again shows what it holds now, whatever it held before and
 // however many other pictures were loaded in between: rewritten in place at
 // the same size, damaged, put back as it was, or pushed out of the pictures
@@ -528,8 +578,9 @@ TEST_F(BmpFileTest, ALoadShowsTheFileAsItIsNow) {
 }
 
 // The same, for files that had long been left alone when first loaded, so
-// that their stamps find them without a read: whatever changes such a file
-// gives it a new stamp, and the load after shows the change. The tools
+// that their stamps find them without opening them: whatever changes such
+// a file gives it a new stamp, and the load after shows the change, or
+// fails to open what is no longer a file. The tools
 // that keep a file's modification time (cp -p, tar, rsync -t) still change
 // its inode or its change time.
 TEST_F(BmpFileTest, ASettledFileShowsItsChange) {
@@ -549,7 +600,7 @@ TEST_F(BmpFileTest, ASettledFileShowsItsChange) {
     const timespec times[2] = {t, t};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   };
-  enum class After { Same, Changed, Refused };
+  enum class After { Same, Changed, Refused, Missing };
   struct Case {
     const char* name;
     std::function<void(const std::string& path, uint32_t seed)> change;  // to the picture of seed + 1
@@ -580,6 +631,12 @@ TEST_F(BmpFileTest, ASettledFileShowsItsChange) {
          Save(std::filesystem::path(path).filename(), damaged);
        },
        After::Refused},
+      {"removed", [](const std::string& path, uint32_t) { ASSERT_EQ(::unlink(path.c_str()), 0); }, After::Missing},
+      {"replaced by a folder", [](const std::string& path, uint32_t) {
+         ASSERT_EQ(::unlink(path.c_str()), 0);
+         ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+       },
+       After::Missing},
   };
   std::vector<std::string> paths;
   for (size_t i = 0; i < cases.size(); ++i)
@@ -598,8 +655,11 @@ TEST_F(BmpFileTest, ASettledFileShowsItsChange) {
     b.LoadFromFile(paths[i]);  // found by its stamp
     ASSERT_EQ(Read(b), picture(seed));
     c.change(paths[i], seed);
-    if (c.after == After::Refused) {
-      EXPECT_THROW(b.LoadFromFile(paths[i]), plat::EInvalidGraphic);
+    if (c.after == After::Refused || c.after == After::Missing) {
+      if (c.after == After::Refused)
+        EXPECT_THROW(b.LoadFromFile(paths[i]), plat::EInvalidGraphic);
+      else
+        EXPECT_THROW(b.LoadFromFile(paths[i]), plat::EFOpenError);
       EXPECT_EQ(Read(b), picture(seed));
     } else {
       b.LoadFromFile(paths[i]);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ TEST(RecentPictures, FoundByStampOnlyWhenTheFileHadSettled) {
     const RecentPictures::Picture* p = recent.FindByStamp(c.looked_up);
     ASSERT_EQ(p != nullptr, c.found);
     if (p) {
-      EXPECT_EQ(p->pixels, kPixels);
+      EXPECT_EQ(*p->pixels, kPixels);
       EXPECT_EQ(p->width, 3);
       EXPECT_EQ(p->height, 2);
     }
@@ -116,6 +117,40 @@ TEST(RecentPictures, KeepsTheMostRecentlyUsed) {
   const std::string long_file(RecentPictures::kMaxBytes + 1, 'x');
   recent.Keep(long_file, stamp(101), kReadAt, 3, 2, kPixels.data());
   EXPECT_EQ(recent.FindByStamp(stamp(101)), nullptr);
+}
+
+// Pixels a picture still reads are not written over when a new picture
+// takes their place; pixels no one reads are.
+TEST(RecentPictures, KeepsPixelsStillReadWhereTheyAre) {
+  const std::vector<uint32_t> newer = {9, 8, 7, 6, 5, 4};
+  const FileStamp first = Stamp(kReadAt - 3600, kReadAt - 3600);
+  for (const bool still_read : {true, false}) {
+    SCOPED_TRACE(still_read ? "still read" : "read by no one");
+    RecentPictures recent;
+    recent.Keep("BM0", first, kReadAt, 3, 2, kPixels.data());
+    std::shared_ptr<const std::vector<uint32_t>> reader = recent.FindByStamp(first)->pixels;
+    const std::vector<uint32_t>* storage = reader.get();
+    if (!still_read) reader.reset();
+    // Pushes every picture out, the first one first.
+    for (size_t i = 1; i <= RecentPictures::kCount; ++i) {
+      FileStamp s = first;
+      s.inode = i;
+      recent.Keep("BM" + std::to_string(i), s, kReadAt, 3, 2, newer.data());
+    }
+    if (still_read) {
+      EXPECT_EQ(*reader, kPixels);
+    }
+    bool reused = false;
+    for (size_t i = 1; i <= RecentPictures::kCount; ++i) {
+      FileStamp s = first;
+      s.inode = i;
+      const RecentPictures::Picture* p = recent.FindByStamp(s);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(*p->pixels, newer);
+      reused = reused || p->pixels.get() == storage;
+    }
+    EXPECT_EQ(reused, !still_read);
+  }
 }
 
 }  // namespace
