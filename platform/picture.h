@@ -104,8 +104,9 @@ class TBitmap {
   // pixmap, so that the form paints where the X server reads. The memory
   // holds width * height pixels in this layout and must outlive its use
   // here, unless `keeper` keeps it (held until the picture lets it go);
-  // what it holds is the picture. SetSize, the loads and assignment go back
-  // to memory of the picture's own; a copy has its own.
+  // what it holds is the picture. SetSize, the loads and assignment leave
+  // it (for memory of the picture's own, or a load's kept pixels); a copy
+  // has its own.
   void UseMemory(uint32_t* pixels, int32_t width, int32_t height, std::shared_ptr<const void> keeper = nullptr);
   bool Lent() const { return data_ != pixels_.data() && !kept_; }
   bool Uses(const uint32_t* pixels) const { return Lent() && data_ == pixels; }
