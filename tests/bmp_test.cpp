@@ -655,16 +655,14 @@ TEST_F(BmpFileTest, ASettledFileShowsItsChange) {
     b.LoadFromFile(paths[i]);  // found by its stamp
     ASSERT_EQ(Read(b), picture(seed));
     c.change(paths[i], seed);
-    if (c.after == After::Refused || c.after == After::Missing) {
-      if (c.after == After::Refused)
-        EXPECT_THROW(b.LoadFromFile(paths[i]), plat::EInvalidGraphic);
-      else
-        EXPECT_THROW(b.LoadFromFile(paths[i]), plat::EFOpenError);
-      EXPECT_EQ(Read(b), picture(seed));
-    } else {
+    // A refused load leaves the picture as it was.
+    if (c.after == After::Refused)
+      EXPECT_THROW(b.LoadFromFile(paths[i]), plat::EInvalidGraphic);
+    else if (c.after == After::Missing)
+      EXPECT_THROW(b.LoadFromFile(paths[i]), plat::EFOpenError);
+    else
       b.LoadFromFile(paths[i]);
-      EXPECT_EQ(Read(b), picture(c.after == After::Changed ? seed + 1 : seed));
-    }
+    EXPECT_EQ(Read(b), picture(c.after == After::Changed ? seed + 1 : seed));
   }
 }
 

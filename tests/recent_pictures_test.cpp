@@ -124,6 +124,11 @@ TEST(RecentPictures, KeepsTheMostRecentlyUsed) {
 TEST(RecentPictures, KeepsPixelsStillReadWhereTheyAre) {
   const std::vector<uint32_t> newer = {9, 8, 7, 6, 5, 4};
   const FileStamp first = Stamp(kReadAt - 3600, kReadAt - 3600);
+  const auto stamp = [&](size_t i) {
+    FileStamp s = first;
+    s.inode = i;
+    return s;
+  };
   for (const bool still_read : {true, false}) {
     SCOPED_TRACE(still_read ? "still read" : "read by no one");
     RecentPictures recent;
@@ -132,19 +137,14 @@ TEST(RecentPictures, KeepsPixelsStillReadWhereTheyAre) {
     const std::vector<uint32_t>* storage = reader.get();
     if (!still_read) reader.reset();
     // Pushes every picture out, the first one first.
-    for (size_t i = 1; i <= RecentPictures::kCount; ++i) {
-      FileStamp s = first;
-      s.inode = i;
-      recent.Keep("BM" + std::to_string(i), s, kReadAt, 3, 2, newer.data());
-    }
+    for (size_t i = 1; i <= RecentPictures::kCount; ++i)
+      recent.Keep("BM" + std::to_string(i), stamp(i), kReadAt, 3, 2, newer.data());
     if (still_read) {
       EXPECT_EQ(*reader, kPixels);
     }
     bool reused = false;
     for (size_t i = 1; i <= RecentPictures::kCount; ++i) {
-      FileStamp s = first;
-      s.inode = i;
-      const RecentPictures::Picture* p = recent.FindByStamp(s);
+      const RecentPictures::Picture* p = recent.FindByStamp(stamp(i));
       ASSERT_NE(p, nullptr);
       EXPECT_EQ(*p->pixels, newer);
       reused = reused || p->pixels.get() == storage;
