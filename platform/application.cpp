@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/form.h"
+#include "platform/heap_pages.h"
 #include "platform/timer.h"
 #include "platform/verify.h"
 #include "platform/window_backend.h"
@@ -109,7 +110,11 @@ void TApplication::Run(TForm& main_form) {
   if (mode_ != RunMode::Window) return;
   backend_->OpenMainWindow(main_form);
   main_form.Activate();
+  // The heap grows as pictures, fonts and sounds first come: each period
+  // end looks whether it has grown by a huge page (a pointer read if not).
+  AddPeriodHook(this, [](uint64_t) { HeapPages::Settle(); });
   while (!main_form.Closed()) Turn(nullptr);
+  RemovePeriodHooks(this);
   backend_->CloseMainWindow();
 }
 

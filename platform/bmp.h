@@ -8,13 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pixel_memory.h"
+
 namespace plat::bmp {
 
 inline constexpr int64_t kMaxPixels = int64_t{16} << 20;
 
 struct Image {
   int32_t width = 0, height = 0;
-  std::vector<uint32_t> pixels;  // 0x00RRGGBB, top row first
+  Pixels pixels;  // 0x00RRGGBB, top row first
 };
 
 // Decodes a whole BMP file (BITMAPFILEHEADER first). Throws EInvalidGraphic.

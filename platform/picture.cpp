@@ -53,7 +53,7 @@ LoadStorage& Storage() {
 }
 void Trim(LoadStorage& s) {
   if (s.bytes.capacity() > kKeptBytes) std::string().swap(s.bytes);
-  if (s.image.pixels.capacity() * sizeof(uint32_t) > kKeptBytes) std::vector<uint32_t>().swap(s.image.pixels);
+  if (s.image.pixels.capacity() * sizeof(uint32_t) > kKeptBytes) Pixels().swap(s.image.pixels);
 }
 
 // A regular file, opened, with its stamp. Opened non-blocking, so that a
@@ -176,7 +176,7 @@ void TBitmap::LoadFromFile(const std::string& utf8_path) {
     AddDamage({0, 0, width_, height_});
 }
 
-void TBitmap::ShowKept(int32_t width, int32_t height, std::shared_ptr<const std::vector<uint32_t>> pixels) {
+void TBitmap::ShowKept(int32_t width, int32_t height, std::shared_ptr<const Pixels> pixels) {
   width_ = width;
   height_ = height;
   keeper_.reset();

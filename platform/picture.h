@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/pixel_memory.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -134,16 +135,16 @@ class TBitmap {
   size_t PixelCount() const { return static_cast<size_t>(width_) * height_; }
 
   void UseOwnPixels();
-  void ShowKept(int32_t width, int32_t height, std::shared_ptr<const std::vector<uint32_t>> pixels);
+  void ShowKept(int32_t width, int32_t height, std::shared_ptr<const Pixels> pixels);
   void OwnKeptPixels();
-  std::vector<uint32_t> pixels_;
+  Pixels pixels_;
   uint32_t* data_ = nullptr;  // pixels_'s, kept_'s, or memory lent by UseMemory
   std::shared_ptr<const void> keeper_;  // of the lent memory, if it came with one
   // The pixels of a recently loaded file, read where they are kept: the
   // flash pictures come on every answer, and copying them cost more than
   // finding them. Never written through; pixels_ keeps its storage for the
   // copy a first write makes.
-  std::shared_ptr<const std::vector<uint32_t>> kept_;
+  std::shared_ptr<const Pixels> kept_;
   std::vector<TRect> damage_;
   uint64_t writes_ = 0;
   TCanvas canvas_;

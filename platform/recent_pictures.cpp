@@ -43,9 +43,9 @@ void RecentPictures::Keep(const std::string& bytes, const FileStamp& stamp, int6
   // Reused only while no picture reads it. Only loads on the thread that
   // owns this list hand it out, so a count of one cannot grow meanwhile.
   if (oldest->pixels && oldest->pixels.use_count() == 1)
-    std::const_pointer_cast<std::vector<uint32_t>>(oldest->pixels)->assign(pixels, pixels + count);
+    std::const_pointer_cast<Pixels>(oldest->pixels)->assign(pixels, pixels + count);
   else
-    oldest->pixels = std::make_shared<std::vector<uint32_t>>(pixels, pixels + count);  // not const: reused later
+    oldest->pixels = std::make_shared<Pixels>(pixels, pixels + count);  // not const: reused later
   Stamp(*oldest, stamp, read_at_s);
   oldest->used = ++clock_;
 }

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pixel_memory.h"
+
 namespace plat {
 
 struct FileStamp {
@@ -40,7 +42,7 @@ class RecentPictures {
   struct Picture {
     std::string bytes;
     int32_t width = 0, height = 0;
-    std::shared_ptr<const std::vector<uint32_t>> pixels;  // null while empty
+    std::shared_ptr<const Pixels> pixels;  // null while empty
     FileStamp stamp;
     bool settled = false;  // the stamp alone finds it
     uint64_t used = 0;     // 0: empty

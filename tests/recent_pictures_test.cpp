@@ -24,7 +24,7 @@ FileStamp Stamp(int64_t changed_s, int64_t modified_s) {
           .changed_ns = 700};
 }
 
-const std::vector<uint32_t> kPixels = {1, 2, 3, 4, 5, 6};
+const plat::Pixels kPixels = {1, 2, 3, 4, 5, 6};
 
 // A picture read once is found again by its file's stamp only when the
 // stamp is the file's as it was read and the file had settled by then.
@@ -122,7 +122,7 @@ TEST(RecentPictures, KeepsTheMostRecentlyUsed) {
 // Pixels a picture still reads are not written over when a new picture
 // takes their place; pixels no one reads are.
 TEST(RecentPictures, KeepsPixelsStillReadWhereTheyAre) {
-  const std::vector<uint32_t> newer = {9, 8, 7, 6, 5, 4};
+  const plat::Pixels newer = {9, 8, 7, 6, 5, 4};
   const FileStamp first = Stamp(kReadAt - 3600, kReadAt - 3600);
   const auto stamp = [&](size_t i) {
     FileStamp s = first;
@@ -133,8 +133,8 @@ TEST(RecentPictures, KeepsPixelsStillReadWhereTheyAre) {
     SCOPED_TRACE(still_read ? "still read" : "read by no one");
     RecentPictures recent;
     recent.Keep("BM0", first, kReadAt, 3, 2, kPixels.data());
-    std::shared_ptr<const std::vector<uint32_t>> reader = recent.FindByStamp(first)->pixels;
-    const std::vector<uint32_t>* storage = reader.get();
+    std::shared_ptr<const plat::Pixels> reader = recent.FindByStamp(first)->pixels;
+    const plat::Pixels* storage = reader.get();
     if (!still_read) reader.reset();
     // Pushes every picture out, the first one first.
     for (size_t i = 1; i <= RecentPictures::kCount; ++i)

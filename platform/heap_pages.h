@@ -1,0 +1,30 @@
+// The heap's small objects on 2 MB pages. After each clock period's sleep
+// the processor's page translations have gone cold, and a period touches
+// the heap across hundreds of 4 KB pages: SDL's and Xlib's buffers, the
+// controls, the fonts' coverage masks, the scene's bookkeeping. Marked for
+// transparent huge pages (where the kernel has them) and collapsed into
+// them, that is a few translations. The heap grows by brk, and each growth
+// is a new stretch the kernel has not been told about: Settle tells it.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+class HeapPages {
+ public:
+  // The heap is marked in whole huge pages of this size.
+  static constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
+
+  // Marks the whole 2 MB stretches of the heap grown since the last call
+  // and collapses them into huge pages. Cheap when it has not grown by one;
+  // without huge pages, or without a heap, it does nothing. A collapse
+  // copies the stretch (about 2 ms per huge page on a VM, a handful of
+  // times a run): called at a period's end, it takes from the idle rest of
+  // the period, not from a tick.
+  static void Settle();
+  // The whole 2 MB stretches marked so far, [from, to); from == to for none.
+  static void Marked(uintptr_t& from, uintptr_t& to);
+};
+
+}  // namespace plat
