@@ -7,6 +7,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <new>
 
 namespace plat {
 
@@ -79,7 +80,12 @@ class Arena {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = std::find_if(regions_.begin(), regions_.end(), [p](const Region& r) { return r.Holds(p); });
     if (it == regions_.end()) return false;
-    it->Give(p, rounded);
+    try {
+      it->Give(p, rounded);
+    } catch (const std::bad_alloc&) {
+      // No memory for the free list's entry: the block stays out of use
+      // rather than freeing throwing.
+    }
     used_ -= rounded;
     // One region of the usual size is kept for the next pictures; anything
     // more (a huge picture's, or a second) goes back to the system.
