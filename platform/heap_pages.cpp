@@ -14,7 +14,7 @@ namespace {
 constexpr int MADV_COLLAPSE = 25;  // Linux 6.1; older headers lack it
 #endif
 
-constexpr uintptr_t kPage = HeapPages::kHugePageBytes;
+constexpr uintptr_t kPage = kHugePageBytes;
 
 // Main thread only: the loop's period hook calls Settle.
 uintptr_t heap_start = 0, marked_from = 0, marked_to = 0;

@@ -9,13 +9,12 @@
 
 #include <cstdint>
 
+#include "platform/huge_pages.h"
+
 namespace plat {
 
 class HeapPages {
  public:
-  // The heap is marked in whole huge pages of this size.
-  static constexpr uintptr_t kHugePageBytes = uintptr_t{2} << 20;
-
   // Marks the whole 2 MB stretches of the heap grown since the last call
   // and collapses them into huge pages. Cheap when it has not grown by one;
   // without huge pages, or without a heap, it does nothing. A collapse

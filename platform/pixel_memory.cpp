@@ -111,7 +111,7 @@ class Arena {
   // A mapping of `size` bytes aligned to a huge page: mapped a huge page
   // larger, then trimmed at both ends.
   bool Map(size_t size, Region& out) {
-    const size_t align = PixelMemory::kHugePageBytes;
+    const size_t align = kHugePageBytes;
     void* raw = ::mmap(nullptr, size + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return false;
     const auto start = reinterpret_cast<uintptr_t>(raw);

@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/huge_pages.h"
 #include "platform/sanitizers.h"
 
 namespace plat {
@@ -30,7 +31,6 @@ class PixelMemory {
   // Regions are mapped in multiples of this, each aligned to a huge page;
   // one wholly free region is kept for the next pictures, any more go back.
   static constexpr size_t kRegionBytes = size_t{8} << 20;
-  static constexpr size_t kHugePageBytes = size_t{2} << 20;
 
   // Never null; throws std::bad_alloc as operator new does.
   static void* Allocate(size_t bytes);

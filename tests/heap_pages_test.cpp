@@ -37,11 +37,11 @@ TEST(HeapPages, GrownHeapIsMarkedAndKeepsItsContents) {
   uintptr_t from = 0, to = 0;
   HeapPages::Marked(from, to);
   EXPECT_EQ(from, from0) << "where marking starts does not move";
-  EXPECT_GE(to, to0 + HeapPages::kHugePageBytes) << "8 MB of growth holds whole huge pages";
+  EXPECT_GE(to, to0 + plat::kHugePageBytes) << "8 MB of growth holds whole huge pages";
   EXPECT_LE(to, reinterpret_cast<uintptr_t>(::sbrk(0)));
-  EXPECT_EQ(from % HeapPages::kHugePageBytes, 0u);
-  EXPECT_EQ(to % HeapPages::kHugePageBytes, 0u);
-  for (uintptr_t at = std::max(from, to0); at < to; at += HeapPages::kHugePageBytes)
+  EXPECT_EQ(from % plat::kHugePageBytes, 0u);
+  EXPECT_EQ(to % plat::kHugePageBytes, 0u);
+  for (uintptr_t at = std::max(from, to0); at < to; at += plat::kHugePageBytes)
     EXPECT_TRUE(MarkedForHugePages(at)) << std::hex << at << ": " << VmFlagsAt(at);
 
   int changed = 0;
