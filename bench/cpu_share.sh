@@ -99,8 +99,10 @@ for round in $(seq "$rounds"); do
 done
 
 # The peer at its menu took 2.5-2.8 times less CPU than the reference at its
-# title, measured in one run (bench/reference.sh).
-printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v peer_lo=2.5 -v peer_hi=2.8 '
+# title, measured in one run (bench/reference.sh), and its X server about 1 %
+# of a core less than the reference's: the one figure there is for the
+# peer's X server, so the sums with it are the roughest of these estimates.
+printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v peer_lo=2.5 -v peer_hi=2.8 -v peer_x_less=1.0 '
   function median(a, k,   i, j, t, b) {
     for (i = 1; i <= k; i++) b[i] = a[i]
     for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
@@ -144,4 +146,10 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v peer_lo=2.5
     printf "ours / the peer: title %.2f-%.2f (goal <= 0.6: %s); busy %.2f-%.2f (goal <= 1.0: %s)\n",
            m["ours", TG] / hi, m["ours", TG] / lo, m["ours", TG] / lo <= 0.6 ? "met" : "missed",
            m["ours", BG] / hi, m["ours", BG] / lo, m["ours", BG] / lo <= 1.0 ? "met" : "missed"
+    px = m["reference", TX] - peer_x_less
+    if (px < 0) px = 0
+    printf "the peer'"'"'s X server, estimated (the reference'"'"'s at its title less %.1f, at least 0): %.2f %%\n", peer_x_less, px
+    printf "ours + X / the peer + X: title %.2f-%.2f (goal <= 0.6: %s); busy %.2f-%.2f (goal <= 1.0: %s)\n",
+           m["ours", TS] / (hi + px), m["ours", TS] / (lo + px), m["ours", TS] / (lo + px) <= 0.6 ? "met" : "missed",
+           m["ours", BS] / (hi + px), m["ours", BS] / (lo + px), m["ours", BS] / (lo + px) <= 1.0 ? "met" : "missed"
   }'
