@@ -112,7 +112,10 @@ void TApplication::Run(TForm& main_form) {
   main_form.Activate();
   // The heap grows as pictures, fonts and sounds first come: each period
   // end looks whether it has grown by a huge page (a pointer read if not).
-  AddPeriodHook(this, [](uint64_t) { HeapPages::Settle(); });
+  AddPeriodHook(this, [](uint64_t) {
+    HeapPages::Settle();
+    return false;
+  });
   while (!main_form.Closed()) Turn(nullptr);
   RemovePeriodHooks(this);
   backend_->CloseMainWindow();
@@ -125,7 +128,8 @@ void TApplication::Run(TForm& main_form) {
 // may wait for it (AddInputLeeway).
 void TApplication::Turn(TMessageBoxForm* modal) {
   const bool was_busy = busy_;
-  const uint64_t wake = was_busy ? period_end_us_ : NextTimerDue();
+  uint64_t wake = was_busy ? period_end_us_ : NextTimerDue();
+  if (hooks_want_next_) wake = std::min(wake, period_end_us_);
   const bool input = backend_->Pump(wake, modal, !InputMayWaitUntil(wake, NowUs()));
   const uint64_t now = NowUs();
   // Input after idle periods is shown at the end of its own period.
@@ -136,7 +140,8 @@ void TApplication::Turn(TMessageBoxForm* modal) {
   DeliverDueTimers(now);
   if (busy_) backend_->Present(modal);
   busy_ = false;
-  for (auto& [owner, hook] : period_hooks_) hook(now);
+  hooks_want_next_ = false;
+  for (auto& [owner, hook] : period_hooks_) hooks_want_next_ = hook(now) || hooks_want_next_;
 }
 
 // Only a wake-up that ends the clock period now under way may read input

@@ -111,9 +111,11 @@ class TApplication {
   uint64_t FramesPresented() const { return stats_.presents; }
 
   // Window mode: called at the end of every clock period, after the
-  // present, for housekeeping by time (the sound mixer closes an idle
-  // device). Removed by owner.
-  using PeriodHook = std::function<void(uint64_t now_us)>;
+  // present, for work by time (the sound mixer writes the period's sound
+  // and closes an idle device). A hook that returns true has the loop end
+  // the next clock period too, with no timer due or input come. Removed by
+  // owner.
+  using PeriodHook = std::function<bool(uint64_t now_us)>;
   void AddPeriodHook(const void* owner, PeriodHook hook);
   void RemovePeriodHooks(const void* owner);
 
@@ -146,6 +148,7 @@ class TApplication {
   // period_end_us_: there may be something to present.
   bool busy_ = false;
   uint64_t period_end_us_ = 0;
+  bool hooks_want_next_ = false;  // a period hook asked for the next period's end
   bool hidden_ = false, present_whole_ = false, keep_frames_ = false;
   std::vector<TRect> changed_;
   PresentLog presents_;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -15,14 +16,16 @@
 #include "platform/alsa_messages.h"
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/sound_sink.h"
+#include "platform/timer.h"
 #include "platform/wave_file.h"
 
 namespace plat {
 namespace {
 
 constexpr int kChannelCount = 8;
-// About 23 ms at 44.1 kHz: a sound starts at most that late, and the
-// device wakes its thread half as often as with 512 frames.
+// SDL's device: about 23 ms at 44.1 kHz; a sound starts at most that late,
+// and the device wakes its thread half as often as with 512 frames.
 constexpr int kBufferFrames = 1024;
 constexpr int kMixBlockFrames = 256;
 
@@ -147,10 +150,12 @@ class QueueLock {
 }  // namespace
 
 struct TWaveMix::Impl {
-  // How this mixer holds SDL's audio: through the subsystem's reference
-  // count, or initialised directly (the dummy fallback after the subsystem
-  // itself failed).
-  enum class AudioHold { None, SubSystem, Direct };
+  // Where the sound goes, chosen once at the first open: an ALSA device
+  // or a clock (SDL's dummy driver asked for, or no device), both written
+  // by this thread at each period end; or a device of SDL's, whose own
+  // thread pulls the callback (the sound server SDL finds when ALSA's
+  // default device cannot be opened, or another driver asked for by name).
+  enum class Route { Alsa, Clock, Sdl };
 
   Output output;
   bool activated = false;
@@ -166,10 +171,13 @@ struct TWaveMix::Impl {
   // played later: every open channel still has more than a buffer queued.
   // Set after each mix; 0 once a queue may have been cut short.
   std::atomic<uint64_t> queued_until_us{0};
+  Route route = Route::Clock;
   SDL_AudioDeviceID device = 0;  // 0 while closed for being idle, too
-  bool sound_on = false;          // a device could be opened
+  bool holds_sdl_audio = false;  // the audio subsystem was initialised for it
+  std::unique_ptr<TSoundSink> sink;  // nullptr while closed for being idle, too
+  std::vector<int16_t> mixed;        // what a period's write mixes, made at open
+  bool sound_on = false;             // a device could be opened
   int buffer_frames = kBufferFrames;
-  AudioHold hold = AudioHold::None;
   bool played_since_check = true;  // for CloseIfIdle
   uint64_t quiet_since_us = 0;
 
@@ -195,6 +203,8 @@ struct TWaveMix::Impl {
     m->Mixed();
   }
 
+  bool Open() const { return device != 0 || sink != nullptr; }
+
   SDL_AudioDeviceID TryOpen() {
     SDL_AudioSpec want{};
     want.freq = kOutputRate;
@@ -214,34 +224,95 @@ struct TWaveMix::Impl {
     return id;
   }
 
-  // The real device, else SDL's dummy driver (which pulls the callback in
-  // real time), else none. Falling back says so in one line; the game runs
-  // silent. The dummy driver asked for by name is no failure.
+  void UseSink(std::unique_ptr<TSoundSink> opened) {
+    sink = std::move(opened);
+    mixed.assign(2 * static_cast<std::size_t>(sink->Capacity()), 0);
+    buffer_frames = sink->Capacity();
+    sound_on = true;
+    played_since_check = true;
+  }
+
+  // On the application's clock: the wall clock in the window, a test's
+  // virtual one headless.
+  void UseClock() {
+    UseSink(MakeClockSink(kOutputRate, [] { return Application().NowUs(); }));
+  }
+
+  bool TryAlsa(std::string& error) {
+    const char* name = std::getenv("AUDIODEV");  // SDL's name for the device, kept
+    std::unique_ptr<TSoundSink> opened = OpenAlsaSink(name && *name ? name : "default", kOutputRate, error);
+    if (!opened) return false;
+    UseSink(std::move(opened));
+    return true;
+  }
+
+  // ALSA's default device (through a sound server's plug-in where there is
+  // one), else whatever SDL finds, else nothing: a player without a sound
+  // card is told in one line and the game runs silent, its sounds taken by
+  // the clock. The dummy driver asked for by name is no failure.
   void OpenDevice() {
     SilenceAlsaMessages();
-    const bool initialised = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (initialised) {
-      hold = AudioHold::SubSystem;
-      device = TryOpen();
-      if (device != 0) return;
-      // Re-initialising the driver in use would close other devices for nothing.
-      const char* driver = SDL_GetCurrentAudioDriver();
-      if (driver != nullptr && std::strcmp(driver, "dummy") == 0) return;
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    const std::string driver = asked ? asked : "";
+    if (driver == "dummy") {
+      route = Route::Clock;
+      UseClock();
+      return;
     }
-    ReportSoundOff(SDL_GetError());
-    SDL_AudioQuit();
-    if (SDL_AudioInit("dummy") != 0) return;
-    if (!initialised) hold = AudioHold::Direct;
-    device = TryOpen();
+    std::string reason;
+    if (driver.empty() || driver == "alsa") {
+      route = Route::Alsa;
+      if (TryAlsa(reason)) return;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      holds_sdl_audio = true;
+      device = TryOpen();
+      if (device != 0) {
+        route = Route::Sdl;
+        return;
+      }
+      reason = SDL_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      holds_sdl_audio = false;
+    } else {
+      reason = SDL_GetError();
+    }
+    ReportSoundOff(reason);
+    route = Route::Clock;
+    UseClock();
   }
 
   // After an idle close. Should the device have gone meanwhile, sound is off.
   void Reopen() {
+    std::string reason;
+    if (route == Route::Clock) UseClock();
+    if (route == Route::Alsa && !TryAlsa(reason)) {
+      sound_on = false;
+      ReportSoundOff(reason);
+    }
+    if (route != Route::Sdl) return;
     device = TryOpen();
     if (device == 0) {
       sound_on = false;
       ReportSoundOff(SDL_GetError());
     }
+  }
+
+  // Fills the sink up: what a wave played since the last write starts
+  // with. A device that has gone leaves its sound to the clock, silent,
+  // until the next open after an idle close tries it again.
+  bool Feed() {
+    if (!sink || !activated) return false;
+    int room = sink->Space();
+    if (room < 0) {
+      UseClock();
+      room = sink->Space();
+    }
+    if (room > 0) {
+      MixQueues(queues, mixed.data(), room);
+      if (!sink->Write(mixed.data(), room)) UseClock();
+    }
+    return true;
   }
 
   bool QueuesEmpty() {
@@ -253,9 +324,9 @@ struct TWaveMix::Impl {
   void CloseDevice() {
     if (device != 0) SDL_CloseAudioDevice(device);  // waits for the callback to finish
     device = 0;
-    if (hold == AudioHold::SubSystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (hold == AudioHold::Direct) SDL_AudioQuit();
-    hold = AudioHold::None;
+    sink.reset();
+    if (holds_sdl_audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    holds_sdl_audio = false;
   }
 
   const WaveData& Find(Wave wave) const {
@@ -276,7 +347,11 @@ struct TWaveMix::Impl {
 TWaveMix::TWaveMix(Output output) : impl_(std::make_unique<Impl>(output)) {
   if (output != Output::Device) return;
   impl_->OpenDevice();
-  Application().AddPeriodHook(this, [this](uint64_t now_us) { CloseIfIdle(now_us); });
+  Application().AddPeriodHook(this, [this](uint64_t now_us) {
+    const bool again = FeedOutput();
+    CloseIfIdle(now_us);
+    return again && impl_->Open();
+  });
   Application().AddInputLeeway(this, [this] { return QueuedAheadUs(); });
 }
 
@@ -321,9 +396,9 @@ void TWaveMix::Play(int channel, Wave wave, int /*flags*/, int loops) {
     throw Exception("sound channel is not open");
   const WaveData& data = impl_->Find(wave);
   impl_->played.push_back(data);
-  if (impl_->output == Output::Device && impl_->device == 0 && impl_->sound_on) impl_->Reopen();
+  if (impl_->output == Output::Device && !impl_->Open() && impl_->sound_on) impl_->Reopen();
   // With no device nothing would ever drain a queue: the wave is dropped.
-  if (impl_->output == Output::Device && impl_->device == 0) return;
+  if (impl_->output == Output::Device && !impl_->Open()) return;
   impl_->played_since_check = true;
   QueueEntry entry{wave, data, data->samples.data(), data->samples.size() / 2, 0, std::max(loops, 0)};
   QueueLock lock(impl_->device);
@@ -373,9 +448,21 @@ void TWaveMix::Pull(int16_t* out, int frames) {
   impl_->Mixed();
 }
 
+bool TWaveMix::FeedOutput() { return impl_->Feed(); }
+
 uint64_t TWaveMix::QueuedAheadUs() const {
   const Impl& m = *impl_;
-  if (!m.activated || (m.output == Output::Device && m.device == 0)) return 0;
+  if (!m.activated) return 0;
+  if (m.output == Output::Device) {
+    if (!m.sound_on) return 0;
+    // Written only at period ends, a sink starts a wave played now exactly
+    // where it would start one played at the end of the period.
+    if (m.route != Impl::Route::Sdl) {
+      const uint64_t now = Application().NowUs();
+      return ClockTickAfter(now) - now;
+    }
+    if (m.device == 0) return 0;
+  }
   const uint64_t until = m.queued_until_us.load(std::memory_order_relaxed);
   const uint64_t now = m.Clock();
   return until > now ? until - now : 0;
@@ -387,11 +474,11 @@ int TWaveMix::BufferFrames() const { return impl_->buffer_frames; }
 
 bool TWaveMix::HasDevice() const { return impl_->sound_on; }
 
-bool TWaveMix::DeviceOpen() const { return impl_->device != 0; }
+bool TWaveMix::DeviceOpen() const { return impl_->Open(); }
 
 void TWaveMix::CloseIfIdle(uint64_t now_us) {
   Impl& m = *impl_;
-  if (m.device == 0) return;
+  if (!m.Open()) return;
   if (m.played_since_check) {
     m.played_since_check = false;
     m.quiet_since_us = now_us;
@@ -399,8 +486,9 @@ void TWaveMix::CloseIfIdle(uint64_t now_us) {
   }
   // The queues are looked at (under the lock) only once the time is up.
   if (now_us - m.quiet_since_us < kIdleCloseUs || !m.QueuesEmpty()) return;
-  SDL_CloseAudioDevice(m.device);
+  if (m.device != 0) SDL_CloseAudioDevice(m.device);
   m.device = 0;
+  m.sink.reset();
   m.queued_until_us = 0;
 }
 

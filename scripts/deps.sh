@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libx11-dev libx11-xcb-dev
+  libsdl2-dev libsdl2-ttf-dev libfontconfig-dev libasound2-dev libx11-dev libx11-xcb-dev
   libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic
   xvfb xdotool x11-utils imagemagick libxtst-dev time

@@ -27,11 +27,14 @@ TEST(HeapPages, GrownHeapIsMarkedAndKeepsItsContents) {
   uintptr_t from0 = 0, to0 = 0;
   HeapPages::Marked(from0, to0);
 
+  // Until the heap itself has grown by 8 MB: what earlier tests freed is
+  // used up first.
   std::vector<char*> blocks;
   const size_t block = 32 << 10;  // under glibc's mmap threshold: from brk
-  for (int i = 0; i < 256; ++i) {
+  const uintptr_t brk0 = reinterpret_cast<uintptr_t>(::sbrk(0));
+  while (reinterpret_cast<uintptr_t>(::sbrk(0)) < brk0 + 4 * plat::kHugePageBytes && blocks.size() < 8192) {
     blocks.push_back(static_cast<char*>(std::malloc(block)));
-    std::memset(blocks.back(), i & 0xFF, block);
+    std::memset(blocks.back(), static_cast<int>(blocks.size() & 0xFF), block);
   }
   HeapPages::Settle();
   uintptr_t from = 0, to = 0;
@@ -46,7 +49,7 @@ TEST(HeapPages, GrownHeapIsMarkedAndKeepsItsContents) {
 
   int changed = 0;
   for (size_t i = 0; i < blocks.size(); ++i)
-    for (size_t j = 0; j < block; j += 4096) changed += blocks[i][j] != static_cast<char>(i & 0xFF);
+    for (size_t j = 0; j < block; j += 4096) changed += blocks[i][j] != static_cast<char>((i + 1) & 0xFF);
   EXPECT_EQ(changed, 0) << "collapsing moved the contents, not changed them";
 
   // Nothing grew: nothing more is marked.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -12,6 +14,8 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/sound_sink.h"
+#include "platform/timer.h"
 #include "tests/wave_writer.h"
 
 namespace {
@@ -405,32 +409,36 @@ std::optional<std::chrono::milliseconds> DrainTime(TWaveMix& mix, const std::str
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
-class DeviceTest : public testing::TestWithParam<const char*> {};
-
-// With the dummy driver asked for, or with the default driver (which has no
-// card to open here and falls back to the dummy), the device drains a
-// 100 ms wave in about real time.
-TEST_P(DeviceTest, DrainsTheQueueInAboutRealTime) {
-  ScopedEnv driver("SDL_AUDIODRIVER", GetParam());
+// SDL's own device, pulled by its thread: the way out when ALSA's default
+// device cannot be opened and SDL finds a sound server, or a driver is
+// asked for by name. Here SDL's disk driver, which pulls in real time
+// into a file.
+class SdlDevice : public testing::Test {
+ protected:
   wavetest::TempDir dir;
+  ScopedEnv driver{"SDL_AUDIODRIVER", "disk"};
+  ScopedEnv file{"SDL_DISKAUDIOFILE", (dir.Path() / "out.raw").c_str()};
+};
+
+TEST_F(SdlDevice, DrainsTheQueueInAboutRealTime) {
   TWaveMix mix(TWaveMix::Output::Device);
   ASSERT_TRUE(mix.HasDevice());
   EXPECT_LE(mix.BufferFrames(), 1024);
   EXPECT_GT(mix.BufferFrames(), 0);
   mix.SetActivated(true);
   mix.SetChannels(1);
+  EXPECT_FALSE(mix.FeedOutput()) << "SDL's thread pulls; nothing is written at period ends";
   const auto took = DrainTime(mix, dir.File("tenth.wav", wavetest::Constant(4410, 1000)));
   ASSERT_TRUE(took.has_value());
   EXPECT_GE(took->count(), 70);
   EXPECT_LE(took->count(), 1000);
 }
 
-// On a device the leeway follows the wall clock: what is left of a 5 s wave,
-// less the buffers mixed ahead and the one kept in hand, within the slack a
-// busy machine gives the audio thread; and it shrinks as the wave plays.
-TEST(DeviceLeeway, IsWhatIsLeftOfTheWaveAndShrinks) {
-  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-  wavetest::TempDir dir;
+// Through SDL's device the leeway follows the wall clock: what is left of a
+// 5 s wave, less the buffers mixed ahead and the one kept in hand, within
+// the slack a busy machine gives the audio thread; and it shrinks as the
+// wave plays.
+TEST_F(SdlDevice, LeewayIsWhatIsLeftOfTheWaveAndShrinks) {
   TWaveMix mix(TWaveMix::Output::Device);
   mix.SetActivated(true);
   mix.SetChannels(1);
@@ -451,14 +459,9 @@ TEST(DeviceLeeway, IsWhatIsLeftOfTheWaveAndShrinks) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DeviceTest, testing::Values("dummy", nullptr),
-                         [](const auto& info) { return std::string(info.param ? info.param : "default"); });
-
 // Frees and plays while the audio thread mixes, and is destroyed mid-wave:
 // run under the sanitizers or valgrind, a race or a use after free shows.
-TEST(DeviceLifetime, FreeAndDestroyWhilePlaying) {
-  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-  wavetest::TempDir dir;
+TEST_F(SdlDevice, FreeAndDestroyWhilePlaying) {
   const std::string path = dir.File("a.wav", wavetest::Constant(300, 1000));
   TWaveMix mix(TWaveMix::Output::Device);
   mix.SetActivated(true);
@@ -478,10 +481,184 @@ TEST(DeviceLifetime, FreeAndDestroyWhilePlaying) {
   for (const std::string& p : queued) EXPECT_EQ(p, path);
 }
 
+// The clock of a device written at period ends, on the application's
+// (here virtual) clock: steps of time, frames written, room left after.
+struct ClockStep {
+  uint64_t advance_us;
+  int write;
+  int room_after;
+};
+struct ClockCase {
+  const char* name;
+  std::vector<ClockStep> steps;
+};
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class ClockSinkTest : public testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockSinkTest, TakesFramesAsADevicePlaysThem) {
+  auto sink = plat::MakeClockSink(44100, [] { return plat::Application().NowUs(); });
+  ASSERT_EQ(sink->Capacity(), 2068);  // 46.875 ms at 44.1 kHz, rounded up
+  EXPECT_EQ(sink->Space(), 2068);
+  std::vector<int16_t> frames(2 * 2068);
+  for (const ClockStep& step : GetParam().steps) {
+    plat::Application().AdvanceBy(step.advance_us / 1000);
+    ASSERT_TRUE(sink->Write(frames.data(), step.write));
+    EXPECT_EQ(sink->Space(), step.room_after) << "after " << step.advance_us << " us, " << step.write << " frames";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockSinkTest,
+    testing::Values(ClockCase{"FilledItPlaysOnInRealTime", {{0, 2068, 0}, {10'000, 0, 441}, {20'000, 441, 882}}},
+                    ClockCase{"FilledAtEachWrite", {{0, 2068, 0}, {20'000, 882, 0}, {20'000, 882, 0}}},
+                    ClockCase{"RunDryItStartsAgainWithTheNextWrite", {{0, 100, 1968}, {50'000, 0, 2068},
+                                                                       {50'000, 500, 1568}, {5'000, 0, 1788}}},
+                    ClockCase{"NothingWrittenNothingHeld", {{0, 0, 2068}, {100'000, 0, 2068}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A device written by this thread at period ends: SDL's dummy driver asked
+// for by name, and the default (no card here: ALSA's default device and
+// SDL both fail, and the clock takes the sound). The tests' clock is
+// virtual and the loop's period ends are called by hand.
+class SinkTest : public testing::TestWithParam<const char*> {
+ protected:
+  // Ends clock periods, writing at each, until `path` has left the queue:
+  // the time that took, in µs; 0 when it was still queued after 2 s.
+  uint64_t FeedUntilMixed(TWaveMix& mix, const std::string& path) {
+    const uint64_t start = plat::Application().NowUs();
+    mix.Play(0, mix.OpenWave(path));
+    for (uint64_t t = 0; t <= 2'000'000; t += plat::kClockPeriodUs) {
+      EXPECT_TRUE(mix.FeedOutput());
+      if (mix.QueuedPaths(0).empty()) return plat::Application().NowUs() - start;
+      plat::Application().AdvanceClockTicks(1);
+    }
+    return 0;
+  }
+  ScopedEnv driver{"SDL_AUDIODRIVER", GetParam()};
+  wavetest::TempDir dir;
+};
+
+// The mixer runs a sink's buffer ahead of the clock: a 1 s wave has been
+// mixed out of its queue within a period of the clock coming within a
+// buffer of its end. Neither at once nor at half speed.
+TEST_P(SinkTest, MixesABufferAheadOfTheClock) {
+  TWaveMix mix(TWaveMix::Output::Device);
+  ASSERT_TRUE(mix.HasDevice());
+  ASSERT_TRUE(mix.DeviceOpen());
+  const uint64_t buffer_us = static_cast<uint64_t>(mix.BufferFrames()) * 1'000'000 / 44100;
+  EXPECT_NEAR(static_cast<double>(buffer_us), static_cast<double>(plat::kSinkBufferUs), 30);
+  mix.SetActivated(true);
+  mix.SetChannels(1);
+  const uint64_t took = FeedUntilMixed(mix, dir.File("second.wav", wavetest::Constant(44100, 1000)));
+  EXPECT_GE(took + plat::kClockPeriodUs, 1'000'000 - buffer_us);
+  EXPECT_LE(took, 1'000'000 - buffer_us + plat::kClockPeriodUs);
+}
+
+// Written only at period ends, the device starts a wave played anywhere in
+// a period at the same frame: input may wait for the period's end.
+TEST_P(SinkTest, LeewayIsTheTimeToTheNextClockTick) {
+  TWaveMix mix(TWaveMix::Output::Device);
+  EXPECT_EQ(mix.QueuedAheadUs(), 0u) << "inactive";
+  mix.SetActivated(true);
+  mix.SetChannels(1);
+  for (uint64_t into_ms : {0u, 1u, 7u, 15u}) {
+    plat::Application().AdvanceClockTicks(1);
+    plat::Application().AdvanceBy(into_ms);
+    EXPECT_EQ(mix.QueuedAheadUs(), plat::kClockPeriodUs - 1000 * into_ms) << into_ms << " ms into the period";
+  }
+  mix.SetActivated(false);
+  EXPECT_EQ(mix.QueuedAheadUs(), 0u);
+  EXPECT_FALSE(mix.FeedOutput()) << "paused: nothing to write";
+}
+
+// The device closes after a quiet spell and opens again for the next wave,
+// which is then mixed in real time; a Play restarts the quiet time.
+TEST_P(SinkTest, ClosesWhenQuietAndPlayOpensItAgain) {
+  TWaveMix mix(TWaveMix::Output::Device);
+  mix.SetActivated(true);
+  mix.SetChannels(1);
+  mix.CloseIfIdle(0);
+  mix.CloseIfIdle(TWaveMix::kIdleCloseUs);
+  ASSERT_FALSE(mix.DeviceOpen());
+  EXPECT_FALSE(mix.FeedOutput()) << "closed: nothing to write";
+  const uint64_t took = FeedUntilMixed(mix, dir.File("half.wav", wavetest::Constant(22050, 1000)));
+  EXPECT_TRUE(mix.DeviceOpen());
+  EXPECT_GE(took + 2 * plat::kClockPeriodUs, 500'000 - plat::kSinkBufferUs);
+  EXPECT_LE(took, 500'000);
+  const uint64_t played_at = 10 * TWaveMix::kIdleCloseUs;
+  mix.CloseIfIdle(played_at);
+  mix.CloseIfIdle(played_at + TWaveMix::kIdleCloseUs - 1);
+  EXPECT_TRUE(mix.DeviceOpen());
+  mix.CloseIfIdle(played_at + TWaveMix::kIdleCloseUs);
+  EXPECT_FALSE(mix.DeviceOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SinkTest, testing::Values("dummy", nullptr),
+                         [](const auto& info) { return std::string(info.param ? info.param : "default"); });
+
+// ALSA's devices, through a configuration of the tests' own: the file
+// plug-in over the null device, so that every frame written is kept.
+// Without AUDIODEV the default device is opened, else the one it names.
+struct AlsaCase {
+  const char* name;
+  const char* audiodev;
+  const char* heard_in;  // the file the frames reach
+};
+void PrintTo(const AlsaCase& c, std::ostream* os) { *os << c.name; }
+
+class AlsaDevice : public testing::TestWithParam<AlsaCase> {
+ protected:
+  AlsaDevice() {
+    std::string conf;
+    for (const char* pcm : {"default", "hm_named"})
+      conf += std::string("pcm.") + (pcm == std::string("default") ? "!" : "") + pcm +
+              " { type file slave.pcm \"hm_null\" file \"" + (dir.Path() / pcm).string() + ".raw\" format raw }\n";
+    conf += "pcm.hm_null { type null }\n";
+    wavetest::WriteFile(dir.Path() / "asound.conf", conf);
+  }
+  wavetest::TempDir dir;
+  ScopedEnv config{"ALSA_CONFIG_PATH", (dir.Path() / "asound.conf").c_str()};
+  ScopedEnv driver{"SDL_AUDIODRIVER", nullptr};
+  ScopedEnv device{"AUDIODEV", GetParam().audiodev};
+};
+
+TEST_P(AlsaDevice, GetsEveryFrameInOrder) {
+  {
+    TWaveMix mix(TWaveMix::Output::Device);
+    ASSERT_TRUE(mix.HasDevice());
+    mix.SetActivated(true);
+    mix.SetChannels(1);
+    mix.Play(0, mix.OpenWave(dir.File("a.wav", wavetest::Constant(3000, 1234))));
+    mix.Play(0, mix.OpenWave(dir.File("b.wav", wavetest::Constant(2000, -2222))));
+    for (int period = 0; period < 10; ++period) ASSERT_TRUE(mix.FeedOutput());
+    EXPECT_TRUE(mix.QueuedPaths(0).empty());
+  }  // closing the device leaves the file complete
+  for (const char* pcm : {"default", "hm_named"}) {
+    const std::filesystem::path raw = dir.Path() / (std::string(pcm) + ".raw");
+    if (pcm != std::string(GetParam().heard_in)) {
+      EXPECT_FALSE(std::filesystem::exists(raw)) << pcm;
+      continue;
+    }
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<int16_t> frames;
+    for (int16_t v; in.read(reinterpret_cast<char*>(&v), sizeof v);) frames.push_back(v);
+    const std::vector<Stretch> runs = Stretches(frames);
+    ASSERT_GE(runs.size(), 3u);
+    EXPECT_EQ(runs[0], (Stretch{1234, 0, 3000}));
+    EXPECT_EQ(runs[1], (Stretch{-2222, 3000, 2000}));
+    EXPECT_EQ(runs[2].value, 0) << "silence after the waves, written while the device stays open";
+    EXPECT_EQ(runs.size(), 3u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, AlsaDevice,
+                         testing::Values(AlsaCase{"TheDefault", nullptr, "default"},
+                                         AlsaCase{"NamedByAudiodev", "hm_named", "hm_named"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The device closes after a quiet spell and opens again for the next wave.
-// Times are given to CloseIfIdle directly; the waves themselves play on
-// SDL's dummy driver in real time.
+// Times are given to CloseIfIdle directly.
 struct IdleCase {
   const char* name;
   bool play_long_wave;      // a 5 s wave is still queued at the checks
@@ -514,28 +691,5 @@ INSTANTIATE_TEST_SUITE_P(
                     IdleCase{"WhileAWaveIsQueued", true, TWaveMix::kIdleCloseUs, true},
                     IdleCase{"LongAfterWithAWaveQueued", true, 10 * TWaveMix::kIdleCloseUs, true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// After an idle close the next wave opens the device and is heard in full,
-// and a Play restarts the quiet time.
-TEST(IdleClose, PlayOpensTheDeviceAgain) {
-  ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
-  wavetest::TempDir dir;
-  TWaveMix mix(TWaveMix::Output::Device);
-  mix.SetActivated(true);
-  mix.SetChannels(1);
-  mix.CloseIfIdle(0);
-  mix.CloseIfIdle(TWaveMix::kIdleCloseUs);
-  ASSERT_FALSE(mix.DeviceOpen());
-  const auto took = DrainTime(mix, dir.File("tenth.wav", wavetest::Constant(4410, 1000)));
-  EXPECT_TRUE(mix.DeviceOpen());
-  ASSERT_TRUE(took.has_value()) << "the wave never drained after the device opened again";
-  EXPECT_GE(took->count(), 70);
-  const uint64_t played_at = 10 * TWaveMix::kIdleCloseUs;
-  mix.CloseIfIdle(played_at);
-  mix.CloseIfIdle(played_at + TWaveMix::kIdleCloseUs - 1);
-  EXPECT_TRUE(mix.DeviceOpen());
-  mix.CloseIfIdle(played_at + TWaveMix::kIdleCloseUs);
-  EXPECT_FALSE(mix.DeviceOpen());
-}
 
 }  // namespace

@@ -60,16 +60,5 @@ for _ in $(seq 50); do shown_again && break; sleep 0.1; done
 [ "$again_lime" -gt 50 ] || fail "status lines after showing again: $again_lime lime pixels"
 e2e_game_alive
 
-# The sound device is closed while nothing plays (its thread would wake for
-# every buffer) and opened again for the next sound: Enter starts a game,
-# which plays start.wav.
-audio_threads() { cat /proc/"$E2E_GAME"/task/*/comm 2>/dev/null | grep -c '^SDLAudio' || true; }
-for _ in $(seq 80); do [ "$(audio_threads)" = 0 ] && break; sleep 0.1; done
-[ "$(audio_threads)" = 0 ] || fail "the sound device is still open after $(ps -o etimes= -p "$E2E_GAME") s of silence"
-xdotool mousemove 10 10
-xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || true
-xdotool key Return
-for _ in $(seq 20); do [ "$(audio_threads)" != 0 ] && break; sleep 0.1; done
-[ "$(audio_threads)" != 0 ] || fail "no sound device after Enter started a game"
 e2e_game_alive
 echo "window: 1 passed, 0 failed"

@@ -1,0 +1,132 @@
+#include <alsa/asoundlib.h>
+
+#include <cerrno>
+
+#include "platform/sound_sink.h"
+
+namespace plat {
+namespace {
+
+class AlsaSink final : public TSoundSink {
+ public:
+  AlsaSink(snd_pcm_t* pcm, int capacity) : pcm_(pcm), capacity_(capacity) {}
+  ~AlsaSink() override { snd_pcm_close(pcm_); }
+  AlsaSink(const AlsaSink&) = delete;
+  AlsaSink& operator=(const AlsaSink&) = delete;
+
+  int Space() override {
+    if (lost_) return -1;
+    snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
+    if (avail < 0) {
+      if (!Recover(static_cast<int>(avail))) return -1;
+      avail = snd_pcm_avail(pcm_);
+      if (avail < 0) return Recover(static_cast<int>(avail)) ? 0 : -1;
+    }
+    return avail > capacity_ ? capacity_ : static_cast<int>(avail);
+  }
+
+  bool Write(const int16_t* frames, int count) override {
+    if (lost_) return false;
+    for (int tries = 0; count > 0 && tries < 2; ++tries) {
+      const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, frames, static_cast<snd_pcm_uframes_t>(count));
+      if (n == -EAGAIN) return true;  // full after all: the rest waits for the next period
+      if (n < 0) {
+        if (!Recover(static_cast<int>(n))) return false;
+        continue;
+      }
+      frames += 2 * n;
+      count -= static_cast<int>(n);
+    }
+    return true;
+  }
+
+  int Capacity() const override { return capacity_; }
+
+ private:
+  // An underrun (the UI thread came too late) or a suspend is mended at
+  // once and without waiting; anything else means the device has gone.
+  bool Recover(int err) {
+    if (err == -EPIPE) return Prepared();
+    if (err == -ESTRPIPE) {
+      const int r = snd_pcm_resume(pcm_);
+      return r == -EAGAIN || r == 0 || Prepared();  // still waking up: the next period tries again
+    }
+    if (err == -EAGAIN) return true;
+    lost_ = true;
+    return false;
+  }
+
+  bool Prepared() {
+    if (snd_pcm_prepare(pcm_) == 0) return true;
+    lost_ = true;
+    return false;
+  }
+
+  snd_pcm_t* pcm_;
+  int capacity_;
+  bool lost_ = false;
+};
+
+// The device's hardware side: interleaved stereo S16 at exactly `rate`
+// (the plug layer of "default" converts), a buffer of kSinkBufferUs in
+// periods of a quarter of it, so that how much it holds is known to within
+// a few ms even on a card that reports its position only per period.
+bool SetHardware(snd_pcm_t* pcm, unsigned rate, snd_pcm_uframes_t& buffer, std::string& error) {
+  snd_pcm_hw_params_t* hw = nullptr;
+  snd_pcm_hw_params_alloca(&hw);
+  snd_pcm_uframes_t period = 0;
+  unsigned periods = 4;
+  int err = snd_pcm_hw_params_any(pcm, hw);
+  if (err >= 0) err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
+  if (err >= 0) err = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16);
+  if (err >= 0) err = snd_pcm_hw_params_set_channels(pcm, hw, 2);
+  if (err >= 0) err = snd_pcm_hw_params_set_rate(pcm, hw, rate, 0);
+  if (err >= 0) {
+    buffer = static_cast<snd_pcm_uframes_t>(kSinkBufferUs * rate / 1'000'000);
+    period = buffer / periods;
+    err = snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr);
+  }
+  if (err >= 0) err = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer);
+  if (err >= 0) err = snd_pcm_hw_params(pcm, hw);
+  if (err < 0) {
+    error = snd_strerror(err);
+    return false;
+  }
+  return true;
+}
+
+// Starts playing with the first frame written, and after an underrun stops
+// (to be prepared again) rather than play the stale buffer round.
+bool SetSoftware(snd_pcm_t* pcm, snd_pcm_uframes_t buffer, std::string& error) {
+  snd_pcm_sw_params_t* sw = nullptr;
+  snd_pcm_sw_params_alloca(&sw);
+  int err = snd_pcm_sw_params_current(pcm, sw);
+  if (err >= 0) err = snd_pcm_sw_params_set_start_threshold(pcm, sw, 1);
+  if (err >= 0) err = snd_pcm_sw_params_set_stop_threshold(pcm, sw, buffer);
+  if (err >= 0) err = snd_pcm_sw_params(pcm, sw);
+  if (err >= 0) err = snd_pcm_prepare(pcm);
+  if (err < 0) {
+    error = snd_strerror(err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<TSoundSink> OpenAlsaSink(const std::string& name, int rate, std::string& error) {
+  snd_pcm_t* pcm = nullptr;
+  const int err = snd_pcm_open(&pcm, name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  if (err < 0) {
+    error = snd_strerror(err);
+    return nullptr;
+  }
+  snd_pcm_uframes_t buffer = 0;
+  if (!SetHardware(pcm, static_cast<unsigned>(rate), buffer, error) || !SetSoftware(pcm, buffer, error)) {
+    snd_pcm_close(pcm);
+    return nullptr;
+  }
+  return std::make_unique<AlsaSink>(pcm, static_cast<int>(buffer));
+}
+
+}  // namespace plat
