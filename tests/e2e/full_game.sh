@@ -55,6 +55,14 @@ entry_shown() {  # Label1's navy background in the name entry panel
 rest=$((55 - (SECONDS - started)))
 if [ $rest -gt 0 ]; then sleep $rest; fi
 wait_for 20 entry_shown || fail "no name entry $((SECONDS - started)) s after the start"
+# Every timer has stopped, but the end's sound plays (twice on.wav: 1.4 s)
+# and the loop goes on writing it at every clock period's end: about 64
+# wake-ups a second, where an idle loop has 10.
+sleeps() { awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$E2E_GAME/status"; }
+s0=$(sleeps)
+sleep 1
+woke=$(($(sleeps) - s0))
+[ "$woke" -ge 40 ] || fail "the loop woke $woke times in the second after the end: the end's sound is not written"
 elapsed=$((SECONDS - started))
 # 60 ticks of a clock that runs from the window's creation, counted in whole seconds.
 [ $elapsed -ge 58 ] || fail "the game ended after only $elapsed s"
