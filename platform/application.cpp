@@ -149,7 +149,7 @@ void TApplication::Turn(TMessageBoxForm* modal) {
 bool TApplication::InputMayWaitUntil(uint64_t wake_us, uint64_t now_us) const {
   if (input_leeways_.empty() || wake_us > ClockTickAfter(now_us)) return false;
   return std::all_of(input_leeways_.begin(), input_leeways_.end(),
-                     [&](const auto& l) { return wake_us <= now_us + l.second(); });
+                     [&](const auto& l) { return wake_us <= now_us + l.second(now_us); });
 }
 
 void TApplication::AddInputLeeway(const void* owner, InputLeeway leeway) {

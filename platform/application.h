@@ -126,7 +126,8 @@ class TApplication {
   // every owner's leeway, input is read then, in the wake-up that ends the
   // period, instead of waking the loop on its own. With no owner input is
   // read as it comes. Removed by owner.
-  using InputLeeway = std::function<uint64_t()>;
+  // The leeway is asked for at `now_us` on the application's clock.
+  using InputLeeway = std::function<uint64_t(uint64_t now_us)>;
   void AddInputLeeway(const void* owner, InputLeeway leeway);
   void RemoveInputLeeway(const void* owner);
   // Whether a wait from `now_us` until `wake_us` may leave input unread.

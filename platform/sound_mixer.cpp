@@ -351,7 +351,7 @@ TWaveMix::TWaveMix(Output output) : impl_(std::make_unique<Impl>(output)) {
     CloseIfIdle(now_us);
     return again && impl_->Open();
   });
-  Application().AddInputLeeway(this, [this] { return QueuedAheadUs(); });
+  Application().AddInputLeeway(this, [this](uint64_t now_us) { return QueuedAheadUs(now_us); });
 }
 
 // The device stops before impl_ (and with it every wave) is freed.
@@ -449,17 +449,16 @@ void TWaveMix::Pull(int16_t* out, int frames) {
 
 bool TWaveMix::FeedOutput() { return impl_->Feed(); }
 
-uint64_t TWaveMix::QueuedAheadUs() const {
+uint64_t TWaveMix::QueuedAheadUs() const { return QueuedAheadUs(Application().NowUs()); }
+
+uint64_t TWaveMix::QueuedAheadUs(uint64_t now_us) const {
   const Impl& m = *impl_;
   if (!m.activated) return 0;
   if (m.output == Output::Device) {
     if (!m.sound_on) return 0;
     // Written only at period ends, a sink starts a wave played now exactly
     // where it would start one played at the end of the period.
-    if (m.route != Impl::Route::Sdl) {
-      const uint64_t now = Application().NowUs();
-      return ClockTickAfter(now) - now;
-    }
+    if (m.route != Impl::Route::Sdl) return ClockTickAfter(now_us) - now_us;
     if (m.device == 0) return 0;
   }
   const uint64_t until = m.queued_until_us.load(std::memory_order_relaxed);

@@ -83,6 +83,9 @@ class TWaveMix {
   // application's loop reads input only at the end of a clock period while
   // that period ends within this time.
   uint64_t QueuedAheadUs() const;
+  // The same from `now_us` on the application's clock (SDL's device
+  // follows the steady clock of its own thread instead).
+  uint64_t QueuedAheadUs(uint64_t now_us) const;
 
   // Closes the device once nothing has been queued or heard for
   // kIdleCloseUs; `now_us` is any steady clock in microseconds.

@@ -30,7 +30,7 @@ TEST_P(InputWait, OnlyToThisPeriodsEndWithinEveryLeeway) {
   const WaitCase& c = GetParam();
   std::vector<int> owners(c.leeways_us.size());
   for (std::size_t i = 0; i < owners.size(); ++i)
-    Application().AddInputLeeway(&owners[i], [us = c.leeways_us[i]] { return us; });
+    Application().AddInputLeeway(&owners[i], [us = c.leeways_us[i]](uint64_t) { return us; });
   EXPECT_EQ(Application().InputMayWaitUntil(c.wake_us, c.now_us), c.may_wait);
   for (const int& owner : owners) Application().RemoveInputLeeway(&owner);
   EXPECT_FALSE(Application().InputMayWaitUntil(c.wake_us, c.now_us)) << "an owner was left behind";

@@ -572,6 +572,25 @@ TEST_P(SinkTest, LeewayIsTheTimeToTheNextClockTick) {
   EXPECT_FALSE(mix.FeedOutput()) << "paused: nothing to write";
 }
 
+// The loop asks, with the time it read, whether input may wait for a
+// wake-up: with the device written at period ends, until the period's end
+// from any moment of it, and no further.
+TEST_P(SinkTest, InputMayWaitForThePeriodsEndFromAnyMomentOfIt) {
+  TWaveMix mix(TWaveMix::Output::Device);
+  mix.SetActivated(true);
+  mix.SetChannels(1);
+  // The application's own clock late in the period before: the leeway is
+  // the one at the time asked about, not at the clock's.
+  plat::Application().AdvanceClockTicks(1);
+  plat::Application().AdvanceBy(15);
+  const uint64_t tick = plat::ClockTickAfter(plat::Application().NowUs());
+  for (uint64_t into : {0u, 1u, 7'000u, 15'624u}) {
+    const uint64_t now = tick + into;
+    EXPECT_TRUE(plat::Application().InputMayWaitUntil(tick + plat::kClockPeriodUs, now)) << into << " us in";
+    EXPECT_FALSE(plat::Application().InputMayWaitUntil(tick + 2 * plat::kClockPeriodUs, now)) << into << " us in";
+  }
+}
+
 // The device closes after a quiet spell and opens again for the next wave,
 // which is then mixed in real time; a Play restarts the quiet time.
 TEST_P(SinkTest, ClosesWhenQuietAndPlayOpensItAgain) {
