@@ -32,14 +32,28 @@ cases=(
 )
 
 passed=0 failed=0
+verdict() {  # $1 = case, $2 = what went wrong (empty: nothing)
+  if [ -z "$2" ]; then
+    echo "ok $1"
+    passed=$((passed + 1))
+  else
+    echo "FAIL $1: $2"
+    failed=$((failed + 1))
+  fi
+}
+
+start_game() {  # $@ = words for env; sets E2E_GAME and window
+  (cd / && exec env "$@" "$E2E_DIR/hollowmere") >"$E2E_DIR/game.log" 2>&1 &
+  E2E_GAME=$!
+  e2e_track "$E2E_GAME"
+  window=$(xdotool search --sync --onlyvisible --name 'Quillonby' | head -n1)
+}
+
 for c in "${cases[@]}"; do
   IFS='|' read -r name threads file environment <<<"$c"
   rm -f "$E2E_DIR/alsa.raw" "$E2E_DIR/disk.raw"
   # shellcheck disable=SC2086  # the environment is words on purpose
-  (cd / && exec env $environment "$E2E_DIR/hollowmere") >"$E2E_DIR/game.log" 2>&1 &
-  E2E_GAME=$!
-  e2e_track "$E2E_GAME"
-  window=$(xdotool search --sync --onlyvisible --name 'Quillonby' | head -n1)
+  start_game $environment
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   sleep 0.3
   xdotool key Return  # the start sound, 0.76 s
@@ -59,28 +73,20 @@ for c in "${cases[@]}"; do
   # SDL's disk driver announces itself; nothing else may be said.
   said=$(grep -v -e '^CRITICAL: You are using the SDL disk' -e '^CRITICAL:  Writing to file' "$E2E_DIR/game.log" || true)
   [ -n "$said" ] && why="${why:+$why; }said: ${said:0:300}"
-  if [ -z "$why" ]; then
-    echo "ok $name"
-    passed=$((passed + 1))
-  else
-    echo "FAIL $name: $why"
-    failed=$((failed + 1))
-  fi
+  verdict "$name" "$why"
 done
 # The device is closed while nothing plays (for other programs, and so that
 # nothing wakes for silence) and opened again for the next sound: the ALSA
 # device here is a file the game holds open while the device is. The title
 # plays nothing; Enter starts a game, which plays start.wav.
 device_open() { ls -l /proc/"$E2E_GAME"/fd 2>/dev/null | grep -c 'alsa\.raw$' || true; }
-(cd / && exec env -u SDL_AUDIODRIVER ALSA_CONFIG_PATH="$E2E_DIR/asound.conf" "$E2E_DIR/hollowmere") \
-  >"$E2E_DIR/game.log" 2>&1 &
-E2E_GAME=$!
-e2e_track "$E2E_GAME"
-window=$(xdotool search --sync --onlyvisible --name 'Quillonby' | head -n1)
+start_game -u SDL_AUDIODRIVER ALSA_CONFIG_PATH="$E2E_DIR/asound.conf"
 why=
 [ "$(device_open)" != 0 ] || why="no sound device at the start"
-for _ in $(seq 80); do [ -z "$why" ] && [ "$(device_open)" = 0 ] && break; sleep 0.1; done
-[ -n "$why" ] || [ "$(device_open)" = 0 ] || why="the sound device is still open after $(ps -o etimes= -p "$E2E_GAME") s of silence"
+if [ -z "$why" ]; then
+  for _ in $(seq 80); do [ "$(device_open)" = 0 ] && break; sleep 0.1; done
+  [ "$(device_open)" = 0 ] || why="the sound device is still open after $(ps -o etimes= -p "$E2E_GAME") s of silence"
+fi
 if [ -z "$why" ]; then
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   xdotool key Return
@@ -89,13 +95,7 @@ if [ -z "$why" ]; then
 fi
 e2e_game_alive
 e2e_stop "$E2E_GAME"
-if [ -z "$why" ]; then
-  echo "ok closed-while-silent"
-  passed=$((passed + 1))
-else
-  echo "FAIL closed-while-silent: $why"
-  failed=$((failed + 1))
-fi
+verdict closed-while-silent "$why"
 
 echo "sound: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
