@@ -68,14 +68,18 @@ class AlsaSink final : public TSoundSink {
 };
 
 // The device's hardware side: interleaved stereo S16 at exactly `rate`
-// (the plug layer of "default" converts), a buffer of kSinkBufferUs in
-// periods of a quarter of it, so that how much it holds is known to within
-// a few ms even on a card that reports its position only per period.
+// (the plug layer of "default" converts) and a buffer of kSinkBufferUs.
+// A sound server's plug-in asks for more, and wakes its server, once a
+// period: there the buffer is three periods, one clock period each, the
+// fewest PulseAudio's plug-in takes (in a busy game that took a sixth off
+// the game and a third off the server, against four). A card may report
+// where it plays only per period: there it is four, so that how much the
+// buffer holds is known to within a few ms.
 bool SetHardware(snd_pcm_t* pcm, unsigned rate, snd_pcm_uframes_t& buffer, std::string& error) {
   snd_pcm_hw_params_t* hw = nullptr;
   snd_pcm_hw_params_alloca(&hw);
   snd_pcm_uframes_t period = 0;
-  unsigned periods = 4;
+  const unsigned periods = snd_pcm_type(pcm) == SND_PCM_TYPE_IOPLUG ? 3 : 4;
   int err = snd_pcm_hw_params_any(pcm, hw);
   if (err >= 0) err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED);
   if (err >= 0) err = snd_pcm_hw_params_set_format(pcm, hw, SND_PCM_FORMAT_S16);
@@ -83,10 +87,12 @@ bool SetHardware(snd_pcm_t* pcm, unsigned rate, snd_pcm_uframes_t& buffer, std::
   if (err >= 0) err = snd_pcm_hw_params_set_rate(pcm, hw, rate, 0);
   if (err >= 0) {
     buffer = static_cast<snd_pcm_uframes_t>(kSinkBufferUs * rate / 1'000'000);
+    err = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer);
+  }
+  if (err >= 0) {
     period = buffer / periods;
     err = snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, nullptr);
   }
-  if (err >= 0) err = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer);
   if (err >= 0) err = snd_pcm_hw_params(pcm, hw);
   if (err < 0) {
     error = snd_strerror(err);
