@@ -284,17 +284,21 @@ struct TWaveMix::Impl {
   // After an idle close. Should the device have gone meanwhile, sound is off.
   void Reopen() {
     std::string reason;
-    if (route == Route::Clock) UseClock();
-    if (route == Route::Alsa && !TryAlsa(reason)) {
-      sound_on = false;
-      ReportSoundOff(reason);
+    switch (route) {
+      case Route::Clock:
+        UseClock();
+        return;
+      case Route::Alsa:
+        if (TryAlsa(reason)) return;
+        break;
+      case Route::Sdl:
+        device = TryOpen();
+        if (device != 0) return;
+        reason = SDL_GetError();
+        break;
     }
-    if (route != Route::Sdl) return;
-    device = TryOpen();
-    if (device == 0) {
-      sound_on = false;
-      ReportSoundOff(SDL_GetError());
-    }
+    sound_on = false;
+    ReportSoundOff(reason);
   }
 
   // Fills the sink up: what a wave played since the last write starts
