@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The CPU share of the game and of the X server, in a real window under
 # Xvfb (dummy audio): at the title and during a busy game, typed from
-# outside with xdotool at a steady pace, right and wrong answers. Each round
+# outside at a steady pace, right and wrong answers. Each round
 # is one run of the game: a warm-up, the title window, Enter, a warm-up, the
 # busy window; rounds alternate title and busy that way. Shares are % of one
 # core from utime+stime in /proc/PID/stat over the same wall-time window;
@@ -10,9 +10,12 @@
 # With a REFERENCE binary (bench/reference.sh) each round runs it too, in
 # alternating order, and the medians are compared with it and with the
 # peer drill game's share estimated from it.
-#   bench/cpu_share.sh GAME_BINARY SOURCE_DIR [ROUNDS] [SECONDS] [REFERENCE]
+# The keys come from TYPIST (bench/typist, one X connection for the run);
+# without it from xdotool, whose connection for every answer the X server's
+# share then includes.
+#   bench/cpu_share.sh GAME_BINARY SOURCE_DIR [ROUNDS] [SECONDS] [REFERENCE] [TYPIST]
 set -euo pipefail
-game_bin=$1 src=$2 rounds=${3:-3} window=${4:-12} reference=${5:-}
+game_bin=$1 src=$2 rounds=${3:-3} window=${4:-12} reference=${5:-} typist_bin=${6:-}
 warmup=2
 # At the title the sound device closes after 3 s of silence: the title is
 # measured once it has.
@@ -47,8 +50,10 @@ measure() {
 }
 
 # One answer every 0.6 s, three keys each: guesses around the likeliest sums
-# of the first levels, so some are right and most are wrong.
+# of the first levels, so some are right and most are wrong (the typist's
+# own answers are the same).
 type_answers() {
+  [ -n "$typist_bin" ] && exec "$typist_bin"
   local guesses=(11 10 12 9 13 11 8 14 10 12) i=0 next
   trap 'exit 0' TERM  # after the keys being typed, not halfway through them
   next=$(now)
@@ -102,7 +107,8 @@ done
 # title, measured in one run (bench/reference.sh), and its X server about 1 %
 # of a core less than the reference's: the one figure there is for the
 # peer's X server, so the sums with it are the roughest of these estimates.
-printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v peer_lo=2.5 -v peer_hi=2.8 -v peer_x_less=1.0 '
+typed_by=$([ -n "$typist_bin" ] && echo "one X connection" || echo "xdotool, a connection an answer")
+printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$typed_by" -v peer_lo=2.5 -v peer_hi=2.8 -v peer_x_less=1.0 '
   function median(a, k,   i, j, t, b) {
     for (i = 1; i <= k; i++) b[i] = a[i]
     for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
@@ -112,7 +118,7 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v peer_lo=2.5
     printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.1f %8.1f\n", label, tg, tx, ts, bg, bx, bs, tw, bw
   }
   BEGIN { printf "%d rounds, %d s windows after a warm-up; %% of one core, and the game loop'"'"'s sleeps a second\n", n, w
-          printf "busy: one answer (keypad digits, then Enter) every 0.6 s, mostly wrong, some right\n"
+          printf "busy: one answer (keypad digits, then Enter) every 0.6 s, mostly wrong, some right, typed by %s\n", typed_by
           printf "%-18s %8s %8s %8s %8s %8s %8s %8s %8s\n", "round", "title", "title X", "sum", "busy", "busy X", "sum",
                  "title /s", "busy /s"
           TG = 1; TX = 2; TS = 3; BG = 4; BX = 5; BS = 6; TW = 7; BW = 8 }  # the columns
