@@ -16,6 +16,7 @@
 #   bench/cpu_share.sh GAME_BINARY SOURCE_DIR [ROUNDS] [SECONDS] [REFERENCE] [TYPIST]
 set -euo pipefail
 game_bin=$1 src=$2 rounds=${3:-3} window=${4:-12} reference=${5:-} typist_bin=${6:-}
+[ -n "$typist_bin" ] && [ ! -x "$typist_bin" ] && { echo "no typist at $typist_bin: typing with xdotool"; typist_bin=; }
 warmup=2
 # At the title the sound device closes after 3 s of silence: the title is
 # measured once it has.
