@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/timer.h"
@@ -37,6 +38,12 @@ class TSoundSink {
 // at `rate` frames a second. nullptr with the reason in `error` when it
 // cannot be opened so.
 std::unique_ptr<TSoundSink> OpenAlsaSink(const std::string& name, int rate, std::string& error);
+
+// Of `periods` (fewest first), the first a device takes with its buffer at
+// most `limit` frames, else the first it takes at all. `install(n)` sets the
+// device up with n periods and returns the buffer it came to (0: refused);
+// the device is left set up with the count returned (0: none taken).
+unsigned ChoosePeriods(std::span<const unsigned> periods, long limit, const std::function<long(unsigned)>& install);
 
 // Takes frames as a device would play them at `rate`, by `now_us` (any
 // steady clock in µs); after it has run dry it starts again with the next

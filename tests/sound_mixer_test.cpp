@@ -8,6 +8,7 @@
 #include <fstream>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <thread>
@@ -675,6 +676,49 @@ INSTANTIATE_TEST_SUITE_P(Devices, AlsaDevice,
                          testing::Values(AlsaCase{"TheDefault", nullptr, "default"},
                                          AlsaCase{"NamedByAudiodev", "hm_named", "hm_named"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How many periods a device is set up with: the fewest it takes without a
+// longer buffer, and the device left set up with the count chosen. Each fake
+// device answers a count of periods with the buffer it would come to.
+struct PeriodsCase {
+  const char* name;
+  std::vector<unsigned> tries;
+  std::map<unsigned, long> buffer_for;  // missing: refused
+  unsigned chosen;
+  std::vector<unsigned> installs;  // every set-up, in order
+};
+void PrintTo(const PeriodsCase& c, std::ostream* os) { *os << c.name; }
+
+class Periods : public testing::TestWithParam<PeriodsCase> {};
+
+TEST_P(Periods, FewestThatKeepTheBuffer) {
+  const PeriodsCase& c = GetParam();
+  constexpr long kLimit = 2067 + 2067 / 4;
+  std::vector<unsigned> installs;
+  const unsigned chosen = plat::ChoosePeriods(c.tries, kLimit, [&](unsigned n) {
+    installs.push_back(n);
+    const auto it = c.buffer_for.find(n);
+    return it == c.buffer_for.end() ? 0L : it->second;
+  });
+  EXPECT_EQ(chosen, c.chosen);
+  EXPECT_EQ(installs, c.installs);
+  if (chosen) {
+    EXPECT_EQ(installs.back(), chosen) << "the device must be left set up as chosen";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, Periods,
+    testing::Values(PeriodsCase{"TakesTwo", {2, 3}, {{2, 2067}, {3, 2067}}, 2, {2}},
+                    PeriodsCase{"MakesTwoIntoThreeLongerOnes", {2, 3}, {{2, 3099}, {3, 2067}}, 3, {2, 3}},
+                    PeriodsCase{"RefusesTwo", {2, 3}, {{3, 2067}}, 3, {2, 3}},
+                    PeriodsCase{"RoundsTheBufferALittle", {2, 3}, {{2, 2112}}, 2, {2}},
+                    PeriodsCase{"EveryCountLonger", {2, 3}, {{2, 3099}, {3, 4000}}, 2, {2, 3, 2}},
+                    PeriodsCase{"LongerThenRefused", {2, 3}, {{2, 3099}}, 2, {2, 3, 2}},
+                    PeriodsCase{"OnlyTheLastTakenLonger", {2, 3}, {{3, 4000}}, 3, {2, 3}},
+                    PeriodsCase{"NoneTaken", {2, 3}, {}, 0, {2, 3}},
+                    PeriodsCase{"ACard", {4}, {{4, 2048}}, 4, {4}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The device closes after a quiet spell and opens again for the next wave.
 // Times are given to CloseIfIdle directly.
