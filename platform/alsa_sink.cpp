@@ -93,6 +93,7 @@ long SetHardware(snd_pcm_t* pcm, unsigned rate, snd_pcm_uframes_t buffer, unsign
   }
   return static_cast<long>(buffer);
 }
+
 // Starts playing with the first frame written, and after an underrun stops
 // (to be prepared again) rather than play the stale buffer round.
 bool SetSoftware(snd_pcm_t* pcm, snd_pcm_uframes_t buffer, std::string& error) {
