@@ -50,21 +50,21 @@ measure() {
     'BEGIN { printf "%.2f %.2f %.1f\n", 100 * g / hz / t, 100 * x / hz / t, s / t }'
 }
 
-# One answer every 0.6 s, three keys each: guesses around the likeliest sums
-# of the first levels, so some are right and most are wrong (the typist's
-# own answers are the same).
+# One answer every 0.6 s, keys 120 ms apart: guesses around the likeliest
+# sums of the first levels, so some are right and most are wrong.
+answer_ms=600 key_ms=120 guesses=(11 10 12 9 13 11 8 14 10 12)
 type_answers() {
-  [ -n "$typist_bin" ] && exec "$typist_bin"
-  local guesses=(11 10 12 9 13 11 8 14 10 12) i=0 next
+  [ -n "$typist_bin" ] && exec "$typist_bin" "$answer_ms" "$key_ms" "${guesses[@]}"
+  local i=0 next
   trap 'exit 0' TERM  # after the keys being typed, not halfway through them
   next=$(now)
   while :; do
     local g=${guesses[i % ${#guesses[@]}]} keys=() j
     for ((j = 0; j < ${#g}; j++)); do keys+=("KP_${g:j:1}"); done
-    xdotool key --delay 120 "${keys[@]}" KP_Enter
+    xdotool key --delay "$key_ms" "${keys[@]}" KP_Enter
     i=$((i + 1))
     # Fixed-point: awk's default number format keeps only 6 digits of a time.
-    next=$(awk -v n="$next" 'BEGIN { printf "%.6f", n + 0.6 }')
+    next=$(awk -v n="$next" -v a="$answer_ms" 'BEGIN { printf "%.6f", n + a / 1000 }')
     sleep "$(awk -v n="$next" -v t="$(now)" 'BEGIN { d = n - t; printf "%.6f", (d > 0 ? d : 0) }')"
   done
 }

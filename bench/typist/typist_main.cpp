@@ -1,19 +1,23 @@
 // Types answers into the focused window until SIGTERM, as a player would on
-// the keypad: two or three digits 120 ms apart, then Enter, one answer every
-// 0.6 s, guesses around the likeliest sums of the first levels, so some are
-// right and most are wrong. One X connection for the whole run: a typist
-// that connects for every answer (xdotool) costs the X server about 0.25 %
-// of a core for its connections alone, which would be counted as the game's.
-// An answer begun is finished before it stops.   Usage: hollowmere_typist
+// the keypad: each answer's digits KEY_MS apart, then Enter, one answer
+// every ANSWER_MS, the answers given in turn. One X connection for the
+// whole run: a typist that connects for every answer (xdotool) costs the X
+// server about 0.25 % of a core for its connections alone, which would be
+// counted as the game's. An answer begun is finished before it stops.
+//   Usage: hollowmere_typist ANSWER_MS KEY_MS ANSWER...
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,9 +43,21 @@ void Tap(Display* d, KeyCode k) {
   XFlush(d);
 }
 
+bool Digits(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const long answer_ms = argc > 2 ? std::atol(argv[1]) : 0, key_ms = argc > 2 ? std::atol(argv[2]) : 0;
+  const std::vector<std::string> answers(argv + std::min(argc, 3), argv + argc);
+  bool usable = answer_ms > 0 && key_ms >= 0 && !answers.empty();
+  for (const std::string& a : answers) usable = usable && Digits(a);
+  if (!usable) {
+    std::fprintf(stderr, "usage: hollowmere_typist ANSWER_MS KEY_MS ANSWER...  (answers in digits)\n");
+    return 2;
+  }
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
     std::fprintf(stderr, "hollowmere_typist: no X display\n");
@@ -56,19 +72,18 @@ int main() {
   std::array<KeyCode, 10> digit{};
   for (int i = 0; i < 10; ++i) digit[i] = XKeysymToKeycode(d, XK_KP_0 + i);
   const KeyCode enter = XKeysymToKeycode(d, XK_KP_Enter);
-  static constexpr std::array<const char*, 10> kGuesses = {"11", "10", "12", "9", "13", "11", "8", "14", "10", "12"};
 
   timespec answer{};
   clock_gettime(CLOCK_MONOTONIC, &answer);
   for (size_t i = 0; !stop_asked; ++i) {
     timespec key = answer;
-    for (const char* g = kGuesses[i % kGuesses.size()]; *g; ++g) {
-      Tap(d, digit[static_cast<size_t>(*g - '0')]);
-      AddMs(key, 120);
+    for (const char c : answers[i % answers.size()]) {
+      Tap(d, digit[static_cast<size_t>(c - '0')]);
+      AddMs(key, key_ms);
       SleepUntil(key);
     }
     Tap(d, enter);
-    AddMs(answer, 600);
+    AddMs(answer, answer_ms);
     SleepUntil(answer);
   }
   XCloseDisplay(d);
