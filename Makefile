@@ -28,7 +28,7 @@ uninstall:
 	@cmake -DPREFIX="$(PREFIX)" -DMANIFEST="$(abspath $(BUILD))/install_manifest.txt" -P scripts/uninstall.cmake
 
 bench: build
-	@cmake --build $(BUILD) -j $(JOBS) --target hollowmere_bench hollowmere_probe hollowmere_typist
+	@cmake --build $(BUILD) -j $(JOBS) --target hollowmere_bench hollowmere_probe
 	@bash bench/run.sh $(BUILD)
 
 clean:
