@@ -125,8 +125,8 @@ TBitmap::TBitmap(const TBitmap& other)
   canvas_.Brush = other.canvas_.Brush;
 }
 
-// writes_ is not copied: it goes on counting, and the assignment is one
-// more write (the damage logged below).
+// writes_ is not copied: it goes on counting, and assigning a picture with
+// pixels is one more write (the damage logged below).
 // cppcheck-suppress operatorEqVarError
 TBitmap& TBitmap::operator=(const TBitmap& other) {
   if (this == &other) return *this;
