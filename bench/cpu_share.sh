@@ -12,11 +12,15 @@
 # peer drill game's share estimated from it.
 # The keys come from TYPIST (bench/typist, one X connection for the run);
 # without it from xdotool, whose connection for every answer the X server's
-# share then includes.
-#   bench/cpu_share.sh GAME_BINARY SOURCE_DIR [ROUNDS] [SECONDS] [REFERENCE] [TYPIST]
+# share then includes. With FLOOR (bench/floor) each round also measures
+# what showing a frame every clock period costs with nothing drawn, and the
+# with-X goals are worked out against it: how much of each is left for the
+# game's own work.
+#   bench/cpu_share.sh GAME_BINARY SOURCE_DIR [ROUNDS] [SECONDS] [REFERENCE] [TYPIST] [FLOOR]
 set -euo pipefail
-game_bin=$1 src=$2 rounds=${3:-3} window=${4:-12} reference=${5:-} typist_bin=${6:-}
+game_bin=$1 src=$2 rounds=${3:-3} window=${4:-12} reference=${5:-} typist_bin=${6:-} floor_bin=${7:-}
 [ -n "$typist_bin" ] && [ ! -x "$typist_bin" ] && { echo "no typist at $typist_bin: typing with xdotool"; typist_bin=; }
+[ -n "$floor_bin" ] && [ ! -x "$floor_bin" ] && { echo "no floor client at $floor_bin: no floor"; floor_bin=; }
 warmup=2
 # At the title the sound device closes after 3 s of silence: the title is
 # measured once it has.
@@ -26,8 +30,8 @@ e2e_setup "$game_bin" "$src"
 cp "$game_bin" "$E2E_DIR/ours"
 [ -n "$reference" ] && cp "$reference" "$E2E_DIR/reference"
 unset HOLLOWMERE_VERIFY_REPAINT  # the tests' repaint check would be measured too
-typist=
-trap '[ -n "$typist" ] && kill "$typist" 2>/dev/null; e2e_teardown' EXIT
+typist= floor=
+trap '[ -n "$typist" ] && kill "$typist" 2>/dev/null; [ -n "$floor" ] && kill "$floor" 2>/dev/null; e2e_teardown' EXIT
 hz=$(getconf CLK_TCK)
 
 cpu_ticks() {  # $1 = pid: utime + stime of all its threads, in clock ticks
@@ -39,12 +43,12 @@ sleeps() {  # $1 = pid: how often its main thread (the loop) has gone to sleep
   awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"
 }
 
-# Prints "game% x% wake-ups/s" over $window seconds.
+# Prints "process% x% wake-ups/s" over $window seconds, for the process $1.
 measure() {
   local g0 x0 s0 t0 g1 x1 s1 t1
-  g0=$(cpu_ticks "$E2E_GAME") x0=$(cpu_ticks "$E2E_XVFB") s0=$(sleeps "$E2E_GAME") t0=$(now)
+  g0=$(cpu_ticks "$1") x0=$(cpu_ticks "$E2E_XVFB") s0=$(sleeps "$1") t0=$(now)
   sleep "$window"
-  g1=$(cpu_ticks "$E2E_GAME") x1=$(cpu_ticks "$E2E_XVFB") s1=$(sleeps "$E2E_GAME") t1=$(now)
+  g1=$(cpu_ticks "$1") x1=$(cpu_ticks "$E2E_XVFB") s1=$(sleeps "$1") t1=$(now)
   awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v hz="$hz" \
     -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
     'BEGIN { printf "%.2f %.2f %.1f\n", 100 * g / hz / t, 100 * x / hz / t, s / t }'
@@ -78,12 +82,12 @@ run_round() {
   xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || true
   sleep "$title_warmup"
   local title busy
-  title=$(measure)
+  title=$(measure "$E2E_GAME")
   xdotool key Return
   type_answers &
   typist=$!
   sleep "$warmup"
-  busy=$(measure)
+  busy=$(measure "$E2E_GAME")
   kill "$typist"
   wait "$typist" 2>/dev/null || true
   typist=
@@ -91,6 +95,17 @@ run_round() {
   wait "$E2E_GAME" 2>/dev/null || true
   E2E_GAME=
   echo "$title $busy"
+}
+
+# The floor client alone, in the same X server: prints "floor% x% wake-ups/s".
+run_floor() {
+  "$floor_bin" &
+  floor=$!
+  sleep "$warmup"
+  measure "$floor"
+  kill "$floor"
+  wait "$floor" 2>/dev/null || true
+  floor=
 }
 
 results=()
@@ -102,6 +117,7 @@ for round in $(seq "$rounds"); do
     ((round % 2)) && order=(ours reference) || order=(reference ours)
   fi
   for which in "${order[@]}"; do results+=("$round $which $(run_round "$which")"); done
+  if [ -n "$floor_bin" ]; then results+=("$round floor $(run_floor)"); fi
 done
 
 # The peer at its menu took 2.5-2.8 times less CPU than the reference at its
@@ -118,11 +134,19 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$
   function row(label, tg, tx, ts, bg, bx, bs, tw, bw) {
     printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.1f %8.1f\n", label, tg, tx, ts, bg, bx, bs, tw, bw
   }
+  function floor_row(label, g, x, w) {
+    printf "%-18s %8.2f %8.2f %8.2f %8s %8s %8s %8.1f\n", label, g, x, g + x, "", "", "", w
+  }
   BEGIN { printf "%d rounds, %d s windows after a warm-up; %% of one core, and the game loop'"'"'s sleeps a second\n", n, w
           printf "busy: one answer (keypad digits, then Enter) every 0.6 s, mostly wrong, some right, typed by %s\n", typed_by
           printf "%-18s %8s %8s %8s %8s %8s %8s %8s %8s\n", "round", "title", "title X", "sum", "busy", "busy X", "sum",
                  "title /s", "busy /s"
           TG = 1; TX = 2; TS = 3; BG = 4; BX = 5; BS = 6; TW = 7; BW = 8 }  # the columns
+  $2 == "floor" {  # the title columns only
+    k = ++count[$2]
+    v[$2, TG, k] = $3; v[$2, TX, k] = $4; v[$2, TS, k] = $3 + $4; v[$2, TW, k] = $5
+    floor_row($1 " " $2, $3, $4, $5)
+    next }
   { k = ++count[$2]
     v[$2, TG, k] = $3; v[$2, TX, k] = $4; v[$2, TS, k] = $3 + $4; v[$2, TW, k] = $5
     v[$2, BG, k] = $6; v[$2, BX, k] = $7; v[$2, BS, k] = $6 + $7; v[$2, BW, k] = $8
@@ -139,11 +163,20 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$
   function ratio(a, b) { return b > 0 ? sprintf("%.2f", a / b) : "-" }
   END {
     medians("ours")
+    if (count["reference"]) medians("reference")
+    if (count["floor"]) {
+      for (f = TG; f <= TW; f++) {
+        for (i = 1; i <= count["floor"]; i++) a[i] = v["floor", f, i]
+        m["floor", f] = median(a, count["floor"])
+      }
+      floor_row("median floor", m["floor", TG], m["floor", TX], m["floor", TW])
+      printf "the clock alone (bench/floor: a frame every period, nothing drawn): %.2f %% + the X server %.2f %% = %.2f %% of a core\n",
+             m["floor", TG], m["floor", TX], m["floor", TS]
+    }
     if (!count["reference"]) {
       print "no reference run (bench/reference.sh): no ratios"
       exit
     }
-    medians("reference")
     printf "ours / reference: title %s, with the X server %s; busy %s, with the X server %s\n",
            ratio(m["ours", TG], m["reference", TG]), ratio(m["ours", TS], m["reference", TS]),
            ratio(m["ours", BG], m["reference", BG]), ratio(m["ours", BS], m["reference", BS])
@@ -159,4 +192,10 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$
     printf "ours + X / the peer + X: title %.2f-%.2f (goal <= 0.6: %s); busy %.2f-%.2f (goal <= 1.0: %s)\n",
            m["ours", TS] / (hi + px), m["ours", TS] / (lo + px), m["ours", TS] / (lo + px) <= 0.6 ? "met" : "missed",
            m["ours", BS] / (hi + px), m["ours", BS] / (lo + px), m["ours", BS] / (lo + px) <= 1.0 ? "met" : "missed"
+    if (!count["floor"]) exit
+    # What the goals with the X server leave above the clock alone, against
+    # what our game and its frames add to it.
+    f = m["floor", TS]
+    printf "left above the clock alone under the goals with X: title %.2f-%.2f %% (ours adds %.2f %%); busy %.2f-%.2f %% (ours adds %.2f %%)\n",
+           0.6 * (lo + px) - f, 0.6 * (hi + px) - f, m["ours", TS] - f, lo + px - f, hi + px - f, m["ours", BS] - f
   }'

@@ -34,4 +34,5 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 src=$(cd "$(dirname "$0")/.." && pwd)
 # The reference build runs in the same rounds; without it only our shares are printed.
 reference=$(bash "$(dirname "$0")/reference.sh" "$build" "$src") || reference=
-bash "$(dirname "$0")/cpu_share.sh" "$build/hollowmere" "$src" 3 20 "$reference" "$build/bench/hollowmere_typist"
+bash "$(dirname "$0")/cpu_share.sh" "$build/hollowmere" "$src" 3 20 "$reference" "$build/bench/hollowmere_typist" \
+  "$build/bench/hollowmere_floor"
