@@ -134,8 +134,8 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$
   function row(label, tg, tx, ts, bg, bx, bs, tw, bw) {
     printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.1f %8.1f\n", label, tg, tx, ts, bg, bx, bs, tw, bw
   }
-  function floor_row(label, g, x, w) {
-    printf "%-18s %8.2f %8.2f %8.2f %8s %8s %8s %8.1f\n", label, g, x, g + x, "", "", "", w
+  function floor_row(label, g, x, sum, w) {
+    printf "%-18s %8.2f %8.2f %8.2f %8s %8s %8s %8.1f\n", label, g, x, sum, "", "", "", w
   }
   BEGIN { printf "%d rounds, %d s windows after a warm-up; %% of one core, and the game loop'"'"'s sleeps a second\n", n, w
           printf "busy: one answer (keypad digits, then Enter) every 0.6 s, mostly wrong, some right, typed by %s\n", typed_by
@@ -145,7 +145,7 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$
   $2 == "floor" {  # the title columns only
     k = ++count[$2]
     v[$2, TG, k] = $3; v[$2, TX, k] = $4; v[$2, TS, k] = $3 + $4; v[$2, TW, k] = $5
-    floor_row($1 " " $2, $3, $4, $5)
+    floor_row($1 " " $2, $3, $4, $3 + $4, $5)
     next }
   { k = ++count[$2]
     v[$2, TG, k] = $3; v[$2, TX, k] = $4; v[$2, TS, k] = $3 + $4; v[$2, TW, k] = $5
@@ -169,7 +169,7 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$
         for (i = 1; i <= count["floor"]; i++) a[i] = v["floor", f, i]
         m["floor", f] = median(a, count["floor"])
       }
-      floor_row("median floor", m["floor", TG], m["floor", TX], m["floor", TW])
+      floor_row("median floor", m["floor", TG], m["floor", TX], m["floor", TS], m["floor", TW])
       printf "the clock alone (bench/floor: a frame every period, nothing drawn): %.2f %% + the X server %.2f %% = %.2f %% of a core\n",
              m["floor", TG], m["floor", TX], m["floor", TS]
     }
