@@ -151,12 +151,15 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$
     v[$2, TG, k] = $3; v[$2, TX, k] = $4; v[$2, TS, k] = $3 + $4; v[$2, TW, k] = $5
     v[$2, BG, k] = $6; v[$2, BX, k] = $7; v[$2, BS, k] = $6 + $7; v[$2, BW, k] = $8
     row($1 " " $2, $3, $4, $3 + $4, $6, $7, $6 + $7, $5, $8) }
-  function medians(which,   k, f, i, a) {
+  function take_medians(which,   k, f, i, a) {  # of every column into m
     k = count[which]
     for (f = TG; f <= BW; f++) {
       for (i = 1; i <= k; i++) a[i] = v[which, f, i]
       m[which, f] = median(a, k)
     }
+  }
+  function medians(which) {
+    take_medians(which)
     row("median " which, m[which, TG], m[which, TX], m[which, TS], m[which, BG], m[which, BX], m[which, BS],
         m[which, TW], m[which, BW])
   }
@@ -165,10 +168,7 @@ printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$
     medians("ours")
     if (count["reference"]) medians("reference")
     if (count["floor"]) {
-      for (f = TG; f <= TW; f++) {
-        for (i = 1; i <= count["floor"]; i++) a[i] = v["floor", f, i]
-        m["floor", f] = median(a, count["floor"])
-      }
+      take_medians("floor")
       floor_row("median floor", m["floor", TG], m["floor", TX], m["floor", TS], m["floor", TW])
       printf "the clock alone (bench/floor: a frame every period, nothing drawn): %.2f %% + the X server %.2f %% = %.2f %% of a core\n",
              m["floor", TG], m["floor", TX], m["floor", TS]
