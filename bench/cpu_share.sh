@@ -21,16 +21,13 @@ set -euo pipefail
 game_bin=$1 src=$2 rounds=${3:-3} window=${4:-12} reference=${5:-} typist_bin=${6:-} floor_bin=${7:-}
 [ -n "$typist_bin" ] && [ ! -x "$typist_bin" ] && { echo "no typist at $typist_bin: typing with xdotool"; typist_bin=; }
 [ -n "$floor_bin" ] && [ ! -x "$floor_bin" ] && { echo "no floor client at $floor_bin: no floor"; floor_bin=; }
-warmup=2
-# At the title the sound device closes after 3 s of silence: the title is
-# measured once it has.
-title_warmup=4
 source "$src/tests/e2e/lib.bash"
+source "$src/bench/rounds.bash"
 e2e_setup "$game_bin" "$src"
 cp "$game_bin" "$E2E_DIR/ours"
 [ -n "$reference" ] && cp "$reference" "$E2E_DIR/reference"
 unset HOLLOWMERE_VERIFY_REPAINT  # the tests' repaint check would be measured too
-typist= floor=
+floor=
 trap '[ -n "$typist" ] && kill "$typist" 2>/dev/null; [ -n "$floor" ] && kill "$floor" 2>/dev/null; e2e_teardown' EXIT
 hz=$(getconf CLK_TCK)
 
@@ -38,7 +35,6 @@ cpu_ticks() {  # $1 = pid: utime + stime of all its threads, in clock ticks
   # The command name in field 2 may hold spaces: count fields after its ')'.
   sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
 }
-now() { date +%s.%N; }
 sleeps() {  # $1 = pid: how often its main thread (the loop) has gone to sleep
   awk '/^voluntary_ctxt_switches/ { print $2 }' "/proc/$1/status"
 }
@@ -52,49 +48,6 @@ measure() {
   awk -v g=$((g1 - g0)) -v x=$((x1 - x0)) -v s=$((s1 - s0)) -v hz="$hz" \
     -v t="$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')" \
     'BEGIN { printf "%.2f %.2f %.1f\n", 100 * g / hz / t, 100 * x / hz / t, s / t }'
-}
-
-# One answer every 0.6 s, keys 120 ms apart: guesses around the likeliest
-# sums of the first levels, so some are right and most are wrong.
-answer_ms=600 key_ms=120 guesses=(11 10 12 9 13 11 8 14 10 12)
-type_answers() {
-  [ -n "$typist_bin" ] && exec "$typist_bin" "$answer_ms" "$key_ms" "${guesses[@]}"
-  local i=0 next
-  trap 'exit 0' TERM  # after the keys being typed, not halfway through them
-  next=$(now)
-  while :; do
-    local g=${guesses[i % ${#guesses[@]}]} keys=() j
-    for ((j = 0; j < ${#g}; j++)); do keys+=("KP_${g:j:1}"); done
-    xdotool key --delay "$key_ms" "${keys[@]}" KP_Enter
-    i=$((i + 1))
-    # Fixed-point: awk's default number format keeps only 6 digits of a time.
-    next=$(awk -v n="$next" -v a="$answer_ms" 'BEGIN { printf "%.6f", n + a / 1000 }')
-    sleep "$(awk -v n="$next" -v t="$(now)" 'BEGIN { d = n - t; printf "%.6f", (d > 0 ? d : 0) }')"
-  done
-}
-
-# One run of a game ($1: ours or reference), title then busy: prints
-# "title% titleX% title-wake-ups/s busy% busyX% busy-wake-ups/s".
-run_round() {
-  cp "$E2E_DIR/$1" "$E2E_DIR/hollowmere"
-  e2e_start_game
-  xdotool mousemove 10 10
-  xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null || true
-  sleep "$title_warmup"
-  local title busy
-  title=$(measure "$E2E_GAME")
-  xdotool key Return
-  type_answers &
-  typist=$!
-  sleep "$warmup"
-  busy=$(measure "$E2E_GAME")
-  kill "$typist"
-  wait "$typist" 2>/dev/null || true
-  typist=
-  kill "$E2E_GAME"
-  wait "$E2E_GAME" 2>/dev/null || true
-  E2E_GAME=
-  echo "$title $busy"
 }
 
 # The floor client alone, in the same X server: prints "floor% x% wake-ups/s".
@@ -116,7 +69,7 @@ for round in $(seq "$rounds"); do
     # just warmed up or cooled down.
     ((round % 2)) && order=(ours reference) || order=(reference ours)
   fi
-  for which in "${order[@]}"; do results+=("$round $which $(run_round "$which")"); done
+  for which in "${order[@]}"; do results+=("$round $which $(run_round "$which" measure)"); done
   if [ -n "$floor_bin" ]; then results+=("$round floor $(run_floor)"); fi
 done
 
