@@ -21,7 +21,10 @@ TApplication::~TApplication() = default;
 
 void TApplication::Initialize(RunMode mode) {
   mode_ = mode;
-  if (mode_ == RunMode::Window && !backend_) backend_ = std::make_unique<Backend>(stats_);
+  if (mode_ == RunMode::Window && !backend_) {
+    HeapPages::Start();  // before SDL and Xlib make their first blocks
+    backend_ = std::make_unique<Backend>(stats_);
+  }
   // Each headless test starts with a shown window and an empty log.
   busy_ = false;
   hidden_ = present_whole_ = keep_frames_ = false;

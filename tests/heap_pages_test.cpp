@@ -1,12 +1,17 @@
 #include "platform/heap_pages.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sanitizers.h"
@@ -15,6 +20,57 @@
 namespace {
 
 using plat::HeapPages;
+
+// The stretches of our address space marked for huge pages, read once.
+std::vector<std::pair<uintptr_t, uintptr_t>> MarkedRanges() {
+  std::vector<std::pair<uintptr_t, uintptr_t>> out;
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  unsigned long from = 0, to = 0;
+  while (std::getline(smaps, line)) {
+    unsigned long a = 0, b = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &a, &b) == 2) from = a, to = b;
+    if (line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos) out.emplace_back(from, to);
+  }
+  return out;
+}
+
+constexpr const char* kFreshHeap = "HOLLOWMERE_FRESH_HEAP";
+
+// In a fresh process (the test below runs this binary again with
+// kFreshHeap set), before anything else: the game's start (Start, then a
+// window's libraries making a few MB of small blocks, the heap growing
+// once more), then whether every one of those blocks lies on a stretch
+// marked for huge pages. Exits with the number that do not, at most 99:
+// a few, from what the process freed before Start, are used again first.
+[[gnu::constructor]] void FreshHeapChild() {
+  if (!std::getenv(kFreshHeap)) return;
+  HeapPages::Start();
+  std::vector<char*> blocks;
+  blocks.reserve(40000);
+  uint32_t seed = 12345;
+  for (size_t total = 0; total < (size_t{3} << 20);) {
+    seed = seed * 1103515245u + 12345u;
+    const size_t size = 16 + (seed >> 16) % 2000;
+    blocks.push_back(static_cast<char*>(std::malloc(size)));
+    std::memset(blocks.back(), 1, size);
+    total += size;
+  }
+  // The last of them may lie in the stretch the heap has only begun: the
+  // next growth makes it whole.
+  std::vector<char*> later;
+  const uintptr_t brk = reinterpret_cast<uintptr_t>(::sbrk(0));
+  while (reinterpret_cast<uintptr_t>(::sbrk(0)) == brk && later.size() < 4096)
+    later.push_back(static_cast<char*>(std::malloc(4000)));
+  HeapPages::Settle();
+  const auto marked = MarkedRanges();
+  int unmarked = 0;
+  for (char* b : blocks) {
+    const auto at = reinterpret_cast<uintptr_t>(b);
+    unmarked += std::none_of(marked.begin(), marked.end(), [at](auto r) { return at >= r.first && at < r.second; });
+  }
+  std::_Exit(std::min(unmarked, 99));
+}
 
 // Small blocks come from the heap's brk area: grown by a few huge pages,
 // filled, settled, and still holding what they held.
@@ -58,6 +114,27 @@ TEST(HeapPages, GrownHeapIsMarkedAndKeepsItsContents) {
   HeapPages::Marked(from2, to2);
   EXPECT_EQ(to2, to);
   for (char* b : blocks) std::free(b);
+}
+
+// What the window's libraries allocate first would lie before the heap's
+// first 2 MB boundary, where no huge page can be, without Start.
+TEST(HeapPages, StartPutsTheFirstBlocksOnHugePages) {
+  if (!KernelHasHugePages()) GTEST_SKIP() << "no transparent huge pages in this kernel";
+#ifdef HOLLOWMERE_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the sanitizer's allocator has no brk heap";
+#endif
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv(kFreshHeap, "1", 1);
+    ::execl("/proc/self/exe", "hollowmere_tests", "--gtest_list_tests", static_cast<char*>(nullptr));
+    std::_Exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  // Of about 3,000 blocks; without Start, 99 or more in every run tried.
+  EXPECT_LT(WEXITSTATUS(status), 30) << "blocks not on a marked stretch (99: 99 or more)";
 }
 
 }  // namespace

@@ -25,6 +25,19 @@ wm_class=$(sed -n 's/^StartupWMClass=//p' "$2/desktop/hollowmere.desktop.in")
 class=$(xprop -id "$E2E_WINDOW" WM_CLASS)
 [ "$class" = "WM_CLASS(STRING) = \"$wm_class\", \"$wm_class\"" ] || fail "window class: $class"
 
+# Where the kernel makes huge pages, the heap a clock period touches lies
+# on them: in half a second at the title, few of its 4 KB pages are touched
+# (left to itself the heap's first few MB lie on 4 KB pages, and a period
+# touches 150-190 KB of them).
+if grep -qE '\[(always|madvise)\]' /sys/kernel/mm/transparent_hugepage/enabled 2>/dev/null; then
+  echo 1 >"/proc/$E2E_GAME/clear_refs"
+  sleep 0.5
+  small=$(awk '/^[0-9a-f]+-[0-9a-f]+ / { heap = ($NF == "[heap]") }
+    heap && /^Referenced:/ { kb = $2 } heap && /^VmFlags:/ && !/ hg/ { sum += kb }
+    END { print sum + 0 }' "/proc/$E2E_GAME/smaps")
+  [ "$small" -le 64 ] || fail "the title touched $small KB of the heap's 4 KB pages in 0.5 s"
+fi
+
 shot="$E2E_DIR/shot.png"
 import -window root "$shot"
 [ -n "${HOLLOWMERE_SHOT:-}" ] && cp "$shot" "$HOLLOWMERE_SHOT"
