@@ -32,8 +32,6 @@ constexpr size_t kMaxFill = kPage / kFillBlock + 8;
 std::array<void*, kMaxFill> fill{};
 bool started = false;
 
-uintptr_t Break() { return reinterpret_cast<uintptr_t>(::sbrk(0)); }
-
 // "never" is the only setting under which marking a range does nothing.
 bool KernelMakesHugePages() {
   std::string line;
@@ -63,23 +61,24 @@ uintptr_t HeapStart() {
 void HeapPages::Start() {
   if (started) return;
   started = true;
-  const uintptr_t start = HeapStart(), end = Break();
+  const uintptr_t start = HeapStart(), end = reinterpret_cast<uintptr_t>(::sbrk(0));
   if (start == 0 || end == static_cast<uintptr_t>(-1) || !KernelMakesHugePages()) return;
   const uintptr_t boundary = (end + kPage - 1) / kPage * kPage;
   // Each block comes from the top of the heap, just above the last; the
   // last ends a few bytes short of the boundary, so the next small block
-  // is the first above it. A block from below the heap (a sanitizer's or a
+  // is the first above it. A block from elsewhere (a sanitizer's or a
   // debugger's allocator) means there is no brk heap to arrange.
   bool brk_heap = false;
   size_t n = 0, tries = 0;
   for (size_t want = kFillBlock; n < fill.size() && tries < 2 * fill.size(); ++tries) {
     void* block = std::malloc(want);
     const auto at = reinterpret_cast<uintptr_t>(block);
-    if (!block || at < start || at >= boundary) {
+    const bool from_brk = block && at >= start && at < boundary + kPage;
+    brk_heap = brk_heap || from_brk;
+    if (!from_brk || at >= boundary) {  // elsewhere, or already past it
       std::free(block);
       break;
     }
-    brk_heap = true;
     if (at + want > boundary) {
       // Too long: given back (to the top it came from) for a shorter one
       // that leaves room for the next block's bookkeeping (16 bytes in
