@@ -43,12 +43,7 @@ for round in $(seq "$rounds"); do
   for which in "${order[@]}"; do results+=("$round $which $(run_round "$which" measure_exact)"); done
 done
 
-printf '%s\n' "${results[@]}" | awk -v n="$rounds" -v w="$window" -v a="$bin_a" -v b="$bin_b" '
-  function median(x, k,   i, j, t, y) {
-    for (i = 1; i <= k; i++) y[i] = x[i]
-    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (y[j] < y[i]) { t = y[i]; y[i] = y[j]; y[j] = t }
-    return k % 2 ? y[(k + 1) / 2] : (y[k / 2] + y[k / 2 + 1]) / 2
-  }
+printf '%s\n' "${results[@]}" | awk -v n="$rounds" -v w="$window" -v a="$bin_a" -v b="$bin_b" "$awk_median"'
   BEGIN { printf "A = %s\nB = %s\n%d rounds, %d s windows; %% of one core (threads on the CPU, schedstat)\n", a, b, n, w
           printf "%-10s %9s %9s %9s %9s\n", "round", "title", "title X", "busy", "busy X" }
   { printf "%-10s %9.3f %9.3f %9.3f %9.3f\n", $1 " " $2, $3, $4, $5, $6

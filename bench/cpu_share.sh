@@ -78,12 +78,7 @@ done
 # of a core less than the reference's: the one figure there is for the
 # peer's X server, so the sums with it are the roughest of these estimates.
 typed_by=$([ -n "$typist_bin" ] && echo "one X connection" || echo "xdotool, a connection an answer")
-printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$typed_by" -v peer_lo=2.5 -v peer_hi=2.8 -v peer_x_less=1.0 '
-  function median(a, k,   i, j, t, b) {
-    for (i = 1; i <= k; i++) b[i] = a[i]
-    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
-    return k % 2 ? b[(k + 1) / 2] : (b[k / 2] + b[k / 2 + 1]) / 2
-  }
+printf '%s\n' "${results[@]}" | awk -v w="$window" -v n="$rounds" -v typed_by="$typed_by" -v peer_lo=2.5 -v peer_hi=2.8 -v peer_x_less=1.0 "$awk_median"'
   function row(label, tg, tx, ts, bg, bx, bs, tw, bw) {
     printf "%-18s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.1f %8.1f\n", label, tg, tx, ts, bg, bx, bs, tw, bw
   }

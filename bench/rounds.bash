@@ -12,6 +12,14 @@ typist=
 
 now() { date +%s.%N; }
 
+# For the scripts' awk programs to begin with: median(a, k) of a[1..k].
+awk_median='
+  function median(a, k,   i, j, t, b) {
+    for (i = 1; i <= k; i++) b[i] = a[i]
+    for (i = 1; i <= k; i++) for (j = i + 1; j <= k; j++) if (b[j] < b[i]) { t = b[i]; b[i] = b[j]; b[j] = t }
+    return k % 2 ? b[(k + 1) / 2] : (b[k / 2] + b[k / 2 + 1]) / 2
+  }'
+
 # One answer every 0.6 s, keys 120 ms apart: guesses around the likeliest
 # sums of the first levels, so some are right and most are wrong.
 answer_ms=600 key_ms=120 guesses=(11 10 12 9 13 11 8 14 10 12)

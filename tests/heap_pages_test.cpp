@@ -6,12 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/sanitizers.h"
@@ -20,20 +16,6 @@
 namespace {
 
 using plat::HeapPages;
-
-// The stretches of our address space marked for huge pages, read once.
-std::vector<std::pair<uintptr_t, uintptr_t>> MarkedRanges() {
-  std::vector<std::pair<uintptr_t, uintptr_t>> out;
-  std::ifstream smaps("/proc/self/smaps");
-  std::string line;
-  unsigned long from = 0, to = 0;
-  while (std::getline(smaps, line)) {
-    unsigned long a = 0, b = 0;
-    if (std::sscanf(line.c_str(), "%lx-%lx ", &a, &b) == 2) from = a, to = b;
-    if (line.rfind("VmFlags:", 0) == 0 && line.find(" hg") != std::string::npos) out.emplace_back(from, to);
-  }
-  return out;
-}
 
 constexpr const char* kFreshHeap = "HOLLOWMERE_FRESH_HEAP";
 
