@@ -1,5 +1,6 @@
 #include "tests/fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -42,9 +43,12 @@ void GameFixture::SetUp() {
   plat::Application().ClearDialogs();
   plat::Application().OnDialog = nullptr;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  folder_ = fs::temp_directory_path() /
-            ("hollowmere-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-             std::to_string(::getpid()));
+  // A parameterised test's names hold '/': one folder, not a tree whose
+  // parents would be left behind.
+  std::string name = "hollowmere-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                     std::to_string(::getpid());
+  std::replace(name.begin(), name.end(), '/', '_');
+  folder_ = fs::temp_directory_path() / name;
   fs::remove_all(folder_);
   fs::create_directories(folder_);
   const fs::path source = HOLLOWMERE_SOURCE_DIR;
@@ -61,6 +65,10 @@ void GameFixture::TearDown() {
   form.reset();
   plat::Application().OnDialog = nullptr;
   plat::Application().ClearDialogs();
+  RemoveFolder();
+}
+
+void GameFixture::RemoveFolder() const {
   std::error_code ec;
   fs::permissions(folder_ / "dat", fs::perms::owner_all, fs::perm_options::add, ec);
   fs::remove_all(folder_, ec);

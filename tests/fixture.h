@@ -50,6 +50,9 @@ class GameFixture : public ::testing::Test {
 
   // A file below the temporary program folder, e.g. Path("dat/my.dat").
   std::filesystem::path Path(const std::string& relative) const { return folder_ / relative; }
+  // Removes the folder now, for a process that ends without TearDown (a
+  // death test's child).
+  void RemoveFolder() const;
   void WriteFile(const std::string& relative, const std::string& bytes) const;
   std::string ReadFile(const std::string& relative) const;
 

@@ -405,6 +405,7 @@ TEST_F(Repaint, TheCheckStopsOnAWriteLeftOutOfThePicturesLog) {
     Present();
     EXPECT_DEATH(
         {
+          RemoveFolder();  // the child aborts before its TearDown; the form has read its files
           form->cg.Picture.Row(150)[200] ^= 0xFFFFFF;  // through Row(), not logged
           Present();
         },
